@@ -164,6 +164,9 @@ TEST(Cli, ExportByDraggingAndItsDroppedSelections) {
 }
 
 TEST(Cli, RenderWritesTheClientAreaAsAPng) {
+#if !defined(TARNWICK_PNG)
+  GTEST_SKIP() << "this build has no PNG writer";
+#endif
   std::string png = fixture::tempPath("map.png");
   CliRun run = cli({"render", bannerDem(), "-o", png});
   EXPECT_EQ(run.status, 0) << run.err;

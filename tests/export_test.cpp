@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -164,7 +165,7 @@ TEST_F(Export, CancelledSaveWritesAndShowsNothing) {
 TEST_F(Export, AnExistingFileIsAskedAboutAndEmptiedAtOnce) {
   ASSERT_EQ(open(twoProfileDem()), "");
   std::string path = fixture::tempPath("existing.csv");
-  std::ofstream(path) << "old content\n";
+  std::ofstream(path, std::ios::binary) << "old content\n";
   app.areaType = AreaType::Rectangle;
   app.selMinX = app.selMaxX = 1, app.selMinY = app.selMaxY = 1;  // catches nothing
   app.csvFormat = 1;
@@ -187,13 +188,14 @@ TEST_F(Export, FailuresAreReportedNeverAsWritten) {
   struct Case {
     const char* name;
     std::string path;
-  } cases[] = {
-      {"a folder in the file's place", fixture::tempPath("folder.csv")},
-      {"a device that takes no bytes", fixture::tempPath("full.csv")},
   };
+  std::vector<Case> cases = {{"a folder in the file's place", fixture::tempPath("folder.csv")}};
   std::filesystem::create_directories(cases[0].path);
+#if !defined(_WIN32)
+  cases.push_back({"a device that takes no bytes", fixture::tempPath("full.csv")});
   std::filesystem::remove(cases[1].path);
   std::filesystem::create_symlink("/dev/full", cases[1].path);
+#endif
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     headless::answerSave(c.path);
@@ -242,18 +244,32 @@ TEST_F(Export, TheDemFileItselfIsNeverReplaced) {
   const std::string original = slurp(dem.string());
   std::filesystem::path folder = dem.parent_path();
   std::filesystem::create_directories(folder / "sub");
-  std::filesystem::path symlink = folder / "own-link.dem", hardlink = folder / "own-hard.dem";
-  std::filesystem::remove(symlink);
+  std::filesystem::path hardlink = folder / "own-hard.dem";
   std::filesystem::remove(hardlink);
-  std::filesystem::create_symlink(dem, symlink);
   std::filesystem::create_hard_link(dem, hardlink);
-  std::string spellings[] = {
+  // A relative name, from a working folder beside the DEM (on Windows the
+  // suite's folder may be on another drive, where no relative name reaches).
+  const std::filesystem::path workingFolder = std::filesystem::current_path();
+  std::filesystem::current_path(folder / "sub");
+  std::vector<std::string> spellings = {
       dem.string(),
-      std::filesystem::relative(dem).string(),
+      (std::filesystem::path("..") / dem.filename()).string(),
       (folder / "sub" / ".." / dem.filename()).string(),
-      symlink.string(),
       hardlink.string(),
   };
+#if defined(_WIN32)
+  // Windows names the same file whatever the case of its letters or the kind
+  // of its slashes.
+  std::string upper = dem.string();
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  spellings.push_back(upper);
+  spellings.push_back(dem.generic_string());
+#else
+  std::filesystem::path symlink = folder / "own-link.dem";
+  std::filesystem::remove(symlink);
+  std::filesystem::create_symlink(dem, symlink);
+  spellings.push_back(symlink.string());
+#endif
   app.areaType = AreaType::Rectangle;
   app.selMinX = 0, app.selMaxX = 600000, app.selMinY = 0, app.selMaxY = 5000000;
   app.csvFormat = 1;
@@ -272,6 +288,7 @@ TEST_F(Export, TheDemFileItselfIsNeverReplaced) {
   headless::answerSave(sameName);
   writeSelectedPoints(session->window());
   EXPECT_EQ(lastMessage(), "6 points written to " + sameName);
+  std::filesystem::current_path(workingFolder);
 }
 
 TEST_F(Export, DialogStartsFreshEachTimeAndHandsOverOnOk) {

@@ -3,9 +3,9 @@
 // an export of everything end, and do what the program promises: the
 // rejection message, or exactly the points the file really holds, reported
 // as written (or as ended early) and present in the written file.
-#include <fcntl.h>
-#include <unistd.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -156,14 +156,20 @@ TEST_F(HostileFiles, ProfilesPastTwoGibibytesAreRefused) {
   std::string path = fixture::tempPath("huge.dem");
   fixture::DemFile header = metricDem(500000, 4000000, 500000 + 30 * (kProfiles - 1), 4983010);
   std::string bytes = header.columns(kProfiles).bytes();
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-  off_t start = 1024;
-  for (int p = 0; p < kProfiles; ++p, start += 193 * 1024)
-    ASSERT_EQ(::pwrite(fd, " 32767", 6, start + 12), 6);
-  ASSERT_EQ(::ftruncate(fd, start), 0);
-  ::close(fd);
+  {
+    // Written at 64-bit positions through the C++ runtime, Windows' included;
+    // the gaps are holes where the file system has them.
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::int64_t start = 1024;
+    for (int p = 0; p < kProfiles; ++p, start += 193 * 1024) {
+      out.seekp(static_cast<std::streamoff>(start + 12));
+      out.write(" 32767", 6);
+    }
+    ASSERT_TRUE(out.flush());
+    out.close();
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(start));
+  }
   EXPECT_EQ(session->open(path), kTooLargeMessage);
   EXPECT_EQ(app.fileRejected, 1);
   EXPECT_EQ(app.mapShown, 0);

@@ -1,9 +1,13 @@
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "app/main_window.h"
 #include "app/resource.h"
 #include "app/open_command.h"
 #include "dem/header_reader.h"
+#include "dem/text_field.h"
+#include "display/banner_text.h"
 #include "test_support.h"
 
 namespace {
@@ -113,6 +117,32 @@ TEST_F(MainWindow, BannerTextsAndPositions) {
   EXPECT_EQ(headless::pixel(w, app.mapLeft - 2, 300), 0u);
   EXPECT_EQ(headless::pixel(w, 400, app.mapTop), 0x0000FFu);
   EXPECT_EQ(headless::pixel(w, 400, app.mapBottom - 1), 0x0000FFu);
+}
+
+// One decimal, as the banner shows it on every build: the exact value of
+// the float rounded, exact halves to even, whatever the C runtime.
+TEST(BannerNumbers, OneDecimalWithExactHalvesToEven) {
+  struct Case {
+    float value;
+    const char* min;  // "Min. El: " shows it
+    const char* res;  // "Vert Res: " shows it, then " meters"
+  } cases[] = {
+      {0.25f, "0.2", "0.2"},        {0.75f, "0.8", "0.8"},
+      {-0.25f, "-0.2", "-0.2"},     {2.5f, "2.5", "2.5"},
+      {-12.5f, "-12.5", "-12.5"},   {1.05f, "1.0", "1.0"},  // the float is 1.0499999523
+      {0.05f, "0.1", "0.1"},        {1e-6f, "0.0", "0.0"},
+      {3.4028235e38f, "340282346638528859811704183484516925440.0", "340282346638528859811704183484516925440.0"},
+      {INFINITY, "inf", "inf"},     {-INFINITY, "-inf", "-inf"},
+      {NAN, "nan", "nan"},
+  };
+  resetAppState();
+  copyText(app.elevUnitText, " meters");
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.min);
+    app.minElevation = app.vertRes = c.value;
+    EXPECT_EQ(std::string(composeBannerLine(MinElevationLine)), std::string("Min. El: ") + c.min);
+    EXPECT_EQ(std::string(composeBannerLine(VertResLine)), std::string("Vert Res: ") + c.res + " meters");
+  }
 }
 
 TEST_F(MainWindow, DatumNamesAndAnEmptyTitle) {

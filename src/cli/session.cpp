@@ -1,6 +1,8 @@
 #include "cli/session.h"
 
+#if defined(TARNWICK_PNG)
 #include <png.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +35,7 @@ std::string Session::open(const std::string& path) {
   return "nothing was opened";
 }
 
+#if defined(TARNWICK_PNG)
 bool Session::writePng(const std::string& path) const {
   int width = headless::clientWidth(window_), height = headless::clientHeight(window_);
   const auto& pixels = headless::pixels(window_);
@@ -61,3 +64,7 @@ bool Session::writePng(const std::string& path) const {
   png_destroy_write_struct(&png, &info);
   return (std::fclose(file) == 0) && ok;
 }
+#else
+// A build without libpng (the suite's Windows build) writes no PNG.
+bool Session::writePng(const std::string&) const { return false; }
+#endif

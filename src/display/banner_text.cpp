@@ -1,6 +1,8 @@
 #include "display/banner_text.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "app/app_state.h"
 #include "dem/text_field.h"
@@ -16,8 +18,17 @@ const char* datumName(int datum) {
   }
 }
 
-void appendNumber(const char* format, double value) {
-  std::snprintf(app.numText, sizeof app.numText, format, value);
+// "%.1f" padded to `width` ("%3.1f"), formed without the C runtime's printf:
+// the exact value rounded to one decimal, exact halves to even, the same on
+// every build (a Windows C runtime may round 0.25 up to 0.3).
+void appendOneDecimal(double value, int width) {
+  char digits[sizeof app.numText];
+  char* end = std::to_chars(digits, digits + sizeof digits - 1, value, std::chars_format::fixed, 1).ptr;
+  int length = static_cast<int>(end - digits);
+  int pad = width > length ? width - length : 0;
+  std::memset(app.numText, ' ', static_cast<std::size_t>(pad));
+  std::memcpy(app.numText + pad, digits, static_cast<std::size_t>(length));
+  app.numText[pad + length] = '\0';
   appendText(app.lineText, app.numText);
 }
 
@@ -61,15 +72,15 @@ const char* composeBannerLine(BannerLine line) {
       break;
     case MinElevationLine:
       copyText(app.lineText, "Min. El: ");
-      appendNumber("%.1f", app.minElevation);
+      appendOneDecimal(app.minElevation, 0);
       break;
     case MaxElevationLine:
       copyText(app.lineText, "Max. El: ");
-      appendNumber("%.1f", app.maxElevation);
+      appendOneDecimal(app.maxElevation, 0);
       break;
     case VertResLine:
       copyText(app.lineText, "Vert Res: ");
-      appendNumber("%3.1f", app.vertRes);
+      appendOneDecimal(app.vertRes, 3);
       appendText(app.lineText, app.elevUnitText);
       break;
     case ColumnsLine:

@@ -58,9 +58,13 @@ std::size_t generalText(double magnitude, const char* sign, char* out, int capac
     std::snprintf(out, capacity, "%s.%c", sign, tenth ? '1' : '0');
   } else {
     // 100000 and more: all the integer digits, then the first fractional one.
+    // The whole part's exact digits come from to_chars, the same on every
+    // build: not every C runtime's printf writes all of them exactly.
     double whole = std::floor(magnitude);
     int tenth = static_cast<int>((magnitude - whole) * 10);
-    std::snprintf(out, capacity, "%s%.0f.%d", sign, whole, tenth);
+    char digits[48] = {};
+    std::to_chars(digits, digits + sizeof digits - 1, whole, std::chars_format::fixed, 0);
+    std::snprintf(out, capacity, "%s%s.%d", sign, digits, tenth);
   }
   return std::strlen(out);
 }
