@@ -3,6 +3,8 @@
 // so under R2_NOTXORPEN drawing it twice restores the picture.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -23,6 +25,34 @@ void plot(HDC dc, platform::Raster& raster, long x, long y, std::uint32_t colour
 }
 
 using PixelSet = std::set<std::pair<long, long>>;
+
+constexpr long kLargestEllipse = 65536;  // the program's circles are at most 65534 across
+
+// The outline GDI draws for Ellipse: the ellipse through the box whose
+// corners (x0, y0) and (x1, y1) are both inside it, traced one quadrant step
+// at a time by its integer error terms (the midpoint method as Zingl writes
+// it, stepping x and y each by its own test), each pixel once: GDI's pixels
+// for every circle the program draws (tests/gdi holds it to them).
+PixelSet ellipseOutline(long x0, long y0, long x1, long y1) {
+  PixelSet outline;
+  const std::int64_t a = x1 - x0, b = y1 - y0, odd = b & 1;
+  if (a == 0 && b == 0) return outline;  // a 1 x 1 box shows nothing
+  std::int64_t dx = 4 * (1 - a) * b * b, dy = 4 * (odd + 1) * a * a;
+  std::int64_t error = dx + dy + odd * a * a;
+  y0 += (b + 1) / 2;
+  y1 = y0 - odd;
+  do {
+    outline.insert({x1, y0}), outline.insert({x0, y0}), outline.insert({x0, y1}), outline.insert({x1, y1});
+    std::int64_t e2 = 2 * error;
+    if (e2 >= dx) ++x0, --x1, dx += 8 * b * b, error += dx;
+    if (e2 <= dy) ++y0, --y1, dy += 8 * a * a, error += dy;
+  } while (x0 <= x1);
+  while (y0 - y1 <= b) {  // a flat ellipse stops early: finish its tips
+    outline.insert({x0 - 1, y0}), outline.insert({x1 + 1, y0++});
+    outline.insert({x0 - 1, y1}), outline.insert({x1 + 1, y1--});
+  }
+  return outline;
+}
 
 void plotAll(HDC dc, const PixelSet& pixels, std::uint32_t colour) {
   platform::Raster raster(dc->window);
@@ -55,6 +85,7 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
   // The outline runs through (left, top) and (right - 1, bottom - 1); a wide
   // pen is centred on it.
   int width = dc->pen ? std::max(dc->pen->width, 1) : 1;
+  if (width != 1 && width != 3) PLATFORM_UNIMPLEMENTED("Rectangle with a pen other than 1 or 3 pixels wide");
   long inner = (width - 1) / 2, outer = width / 2;
   // Only what lies in the client area is visited, however large the figure.
   platform::Raster raster(dc->window);
@@ -67,11 +98,14 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
   // them only the pen's width at the left and right.
   std::uint32_t colour = dc->pen ? dc->pen->colour : 0;
   long rightBand = long(right) - 1 - inner;
+  // A wide pen joins its lines round: the outermost pixel of each corner
+  // stays as it was.
+  auto outermost = [&](long v, long low, long high) { return v == low - inner || v == high - 1 + outer; };
   for (long y = fromY; y <= toY; ++y) {
     bool wholeRow = nearEdge(y, top, bottom);
     for (long x = fromX; x <= toX;) {
       if (wholeRow || nearEdge(x, left, right)) {
-        plot(dc, raster, x, y, colour);
+        if (width == 1 || !outermost(x, left, right) || !outermost(y, top, bottom)) plot(dc, raster, x, y, colour);
         ++x;
       } else {
         x = x < rightBand ? rightBand : toX + 1;  // over the inside, to the right band
@@ -113,33 +147,24 @@ BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   if (long(right) - left < 1 || long(bottom) - top < 1) return TRUE;
-  // The outline lies inside the box, its right and bottom edges excluded.
-  double cx = (double(left) + right - 1) / 2, cy = (double(top) + bottom - 1) / 2;
-  double a = (double(right) - 1 - left) / 2, b = (double(bottom) - 1 - top) / 2;
-  platform::Raster raster(dc->window);
-  PixelSet outline;
-  for (long x = std::max<long>(left, -1); x <= std::min<long>(long(right) - 1, raster.width()); ++x) {
-    double u = a > 0 ? (x - cx) / a : 0;
-    double h = b * std::sqrt(std::max(0.0, 1 - u * u));
-    outline.insert({x, std::lround(cy - h)});
-    outline.insert({x, std::lround(cy + h)});
+  if (long(right) - left > kLargestEllipse || long(bottom) - top > kLargestEllipse) {
+    PLATFORM_UNIMPLEMENTED("Ellipse over a box larger than 65536 pixels");
+    return FALSE;
   }
-  for (long y = std::max<long>(top, -1); y <= std::min<long>(long(bottom) - 1, raster.height()); ++y) {
-    double v = b > 0 ? (y - cy) / b : 0;
-    double w = a * std::sqrt(std::max(0.0, 1 - v * v));
-    outline.insert({std::lround(cx - w), y});
-    outline.insert({std::lround(cx + w), y});
-  }
-  // The inside: the brush through the mix mode (the default white brush
-  // under R2_NOTXORPEN leaves it as it is).
+  PixelSet outline = ellipseOutline(left, top, right - 1, bottom - 1);
+  // The inside, between the outline's ends on each row: the brush through
+  // the mix mode (the default white brush under R2_NOTXORPEN leaves it as
+  // it is).
   if (dc->brush) {
-    PixelSet inside;
-    for (long y = std::max<long>(top, 0); y <= std::min<long>(long(bottom) - 1, raster.height() - 1); ++y) {
-      double v = b > 0 ? (y - cy) / b : 0;
-      double w = a * std::sqrt(std::max(0.0, 1 - v * v));
-      for (long x = std::max(std::lround(cx - w) + 1, 0L); x < std::min<long>(std::lround(cx + w), raster.width()); ++x)
-        if (!outline.count({x, y})) inside.insert({x, y});
+    std::map<long, std::pair<long, long>> rows;
+    for (auto& [x, y] : outline) {
+      auto [it, added] = rows.try_emplace(y, x, x);
+      it->second.first = std::min(it->second.first, x), it->second.second = std::max(it->second.second, x);
     }
+    PixelSet inside;
+    for (auto& [y, ends] : rows)
+      for (long x = ends.first + 1; x < ends.second; ++x)
+        if (!outline.count({x, y})) inside.insert({x, y});
     plotAll(dc, inside, dc->brush->colour);
   }
   plotAll(dc, outline, dc->pen ? dc->pen->colour : 0);
