@@ -14,27 +14,11 @@ rm -rf "$work" && mkdir -p "$work"
 cp "$root/samples/tarn-ridge.dem" "$work/"
 printf 'Digital Elevation Model by Qarn\n%1100s' '' > "$work/broken.dem"  # a line feed in its first record
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
+. "$root/tests/e2e/x_session.sh"
+startDisplay
 app=
 cleanup() { [[ -n $app ]] && kill "$app" 2>/dev/null; kill "$xvfb" 2>/dev/null; true; }
 trap cleanup EXIT
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-fail() { echo "e2e: $*" >&2; exit 1; }
-# The window named exactly so, once it is on the screen; it gets the focus.
-window() {
-  local id
-  id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) || fail "no window \"$1\""
-  sleep 0.3  # mapped is not yet ready for input
-  xdotool windowfocus --sync "$id" 2>/dev/null || true
-  sleep 0.1
-  echo "$id"
-}
-gone() { for _ in $(seq 100); do xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.1; done; fail "\"$1\" stayed"; }
-shot() { import -window root "$work/$1.png"; }
 
 cd "$work"
 "$build/src/tarnwick" 2>"$work/tarnwick.log" &
@@ -45,25 +29,6 @@ menu=$((HEIGHT - 696))  # the client area lies right below the menu bar
 [[ $WIDTH -eq 954 && $menu -gt 0 ]] || fail "window of $WIDTH x $HEIGHT"
 left=$X top=$((Y + menu))
 cli() { "$build/src/tarnwick-cli" "$@"; }
-# With no window manager nobody gives the focus back when a dialog closes.
-focusMain() { xdotool windowfocus --sync "$main" 2>/dev/null || true; sleep 0.2; }
-
-openFile() {  # File, Open through the mnemonics, the path typed
-  focusMain
-  xdotool key alt+f; sleep 0.3; xdotool key o
-  if [[ ${1:-} == first ]]; then window "Note:" >/dev/null; xdotool key Return; gone "Note:"; fi
-  window "Open" >/dev/null
-  xdotool type --delay 10 "$2"; sleep 0.4; xdotool key Return
-  gone "Open"
-}
-drag() {  # x0 y0 x1 y1 in client pixels, with one stop half way
-  xdotool mousemove $((left + $1)) $((top + $2)) mousedown 1
-  xdotool mousemove $((left + ($1 + $3) / 2)) $((top + ($2 + $4) / 2))
-  sleep 0.3
-  [[ -n ${5:-} ]] && shot "$5"
-  xdotool mousemove $((left + $3)) $((top + $4)); sleep 0.2
-  xdotool mouseup 1
-}
 answerDialog() {  # space separated, thinning 2, OK; then the Save dialog
   window "Write File As" >/dev/null
   xdotool key Down; sleep 0.1          # from the comma button to the space button
@@ -74,7 +39,6 @@ answerDialog() {  # space separated, thinning 2, OK; then the Save dialog
   window "File Saved" >/dev/null; xdotool key Return; gone "File Saved"
 }
 client() { convert "$work/$1.png" -crop "954x696+$left+$top" +repage "$work/$1-client.png"; }
-samePixels() { [[ $(compare -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
 
 # The map after File, Open: exactly the pixels tarnwick-cli renders.
 openFile first tarn-ridge.dem

@@ -22,7 +22,7 @@ tarnwick_wine_prefix() {
   fi
   # One persistent server and one finished start: a test runner that waits on
   # its children's pipes would otherwise wait on the server they leave behind.
-  wineserver -p
+  wineserver -p 2>/dev/null || true  # already running: it is kept
   wine cmd /c exit >/dev/null 2>&1
 }
 tarnwick_wine_prefix "$1"

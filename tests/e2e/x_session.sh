@@ -1,0 +1,50 @@
+# What the end-to-end runs share, sourced by them: an Xvfb display of their
+# own, windows found by their exact title through xdotool (there is no window
+# manager to ask), screenshots and their pixels. Expects $work, the folder
+# the run leaves its screenshots in.
+
+fail() { echo "e2e: $*" >&2; exit 1; }
+
+# Starts Xvfb on a free display and exports DISPLAY; xvfb holds its pid.
+startDisplay() {
+  local display=:$((90 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY=$display
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "Xvfb did not start on $display"
+}
+
+# The window named exactly so, once it is on the screen; it gets the focus.
+window() {
+  local id
+  id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) || fail "no window \"$1\""
+  sleep 0.3  # mapped is not yet ready for input
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  sleep 0.1
+  echo "$id"
+}
+gone() { for _ in $(seq 100); do xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.1; done; fail "\"$1\" stayed"; }
+shot() { import -window root "$work/$1.png"; }
+samePixels() { [[ $(compare -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
+
+# The program's main window: $main its id, ($left, $top) its client area's
+# top left corner on the screen, set by the run.
+# With no window manager nobody gives the focus back when a dialog closes.
+focusMain() { xdotool windowfocus --sync "$main" 2>/dev/null || true; sleep 0.2; }
+openFile() {  # [first] PATH: File, Open through the mnemonics, the path typed
+  focusMain
+  xdotool key alt+f; sleep 0.3; xdotool key o
+  if [[ ${1:-} == first ]]; then window "Note:" >/dev/null; xdotool key Return; gone "Note:"; fi
+  window "Open" >/dev/null
+  xdotool type --delay 10 "$2"; sleep 0.4; xdotool key Return
+  gone "Open"
+}
+drag() {  # x0 y0 x1 y1 [SHOT] in client pixels, with one stop half way (shot there)
+  xdotool mousemove $((left + $1)) $((top + $2)) mousedown 1
+  xdotool mousemove $((left + ($1 + $3) / 2)) $((top + ($2 + $4) / 2))
+  sleep 0.3
+  [[ -n ${5:-} ]] && shot "$5"
+  xdotool mousemove $((left + $3)) $((top + $4)); sleep 0.2
+  xdotool mouseup 1
+}
