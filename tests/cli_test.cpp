@@ -115,6 +115,9 @@ TEST(Cli, UsageErrorsExitWithTwoAndNameWhatIsWrong) {
   help = cli({"info", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--json"), std::string::npos);
+  CliRun version = cli({"--version"});  // the first line man pages are made from
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "tarnwick-cli 1.4\n");
 }
 
 TEST(Cli, AnExportOntoItsOwnDemFileIsRefusedAndTheFileKept) {

@@ -207,6 +207,7 @@ int exportSelection(const ExportRequest& r, std::ostream& out, std::ostream& err
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App cli{"Tarnwick: open a DEM file in the USGS DEM ASCII layout, show its map, export its points.",
                "tarnwick-cli"};
+  cli.set_version_flag("--version", "tarnwick-cli " TARNWICK_VERSION, "Print the version and exit");
   cli.require_subcommand(1);
   cli.footer(
       "Exit status: 0 when the work is done; 1 when it failed (a rejected DEM file, a dropped selection, a "

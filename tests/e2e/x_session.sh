@@ -16,9 +16,15 @@ startDisplay() {
 }
 
 # The window named exactly so, once it is on the screen; it gets the focus.
+# A search ends with an X error when a window it looks at goes meanwhile (a
+# dialog closing): it is asked again.
 window() {
-  local id
-  id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) || fail "no window \"$1\""
+  local id= attempt
+  for attempt in 1 2 3; do
+    id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+    [[ -n $id ]] && break
+  done
+  [[ -n $id ]] || fail "no window \"$1\""
   sleep 0.3  # mapped is not yet ready for input
   xdotool windowfocus --sync "$id" 2>/dev/null || true
   sleep 0.1

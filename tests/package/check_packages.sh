@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The packages of scripts/package as a user gets them, installing nothing on
+# this machine: the .deb's files, its desktop entry, man pages and lintian's
+# verdict, a tarnwick-cli unpacked from it that opens the sample; the .zip's
+# tarnwick.exe through the whole Windows end-to-end run under Wine.
+#   tests/package/check_packages.sh DIST_DIR NATIVE_BUILD_DIR WINDOWS_BUILD_DIR
+set -euo pipefail
+dist=$(cd "$1" && pwd)
+native=$2 windows=$3
+root=$(cd "$(dirname "$0")/../.." && pwd)
+fail() { echo "package: $*" >&2; exit 1; }
+deb=$(ls "$dist"/tarnwick_*.deb)
+zip=$(ls "$dist"/tarnwick-*-windows-x64.zip)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+listed=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for path in usr/bin/tarnwick usr/bin/tarnwick-cli usr/share/applications/tarnwick.desktop \
+            usr/share/icons/hicolor/scalable/apps/tarnwick.svg usr/share/doc/tarnwick/README.md \
+            usr/share/doc/tarnwick/copyright usr/share/doc/tarnwick/changelog.gz \
+            usr/share/man/man1/tarnwick.1.gz usr/share/man/man1/tarnwick-cli.1.gz; do
+  grep -qx "\./$path" <<<"$listed" || fail "$(basename "$deb") has no $path"
+done
+
+dpkg-deb -x "$deb" "$work/deb"
+desktop-file-validate "$work/deb/usr/share/applications/tarnwick.desktop" || fail "the desktop entry is not valid"
+for page in tarnwick tarnwick-cli; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/deb/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || fail "man page $page: $warnings"
+done
+[[ $("$work/deb/usr/bin/tarnwick-cli" --version) == "tarnwick-cli 1.4" ]] || fail "tarnwick-cli --version"
+"$work/deb/usr/bin/tarnwick-cli" info "$root/samples/tarn-ridge.dem" | grep -qx "Total # Points: 152591" ||
+  fail "the packaged tarnwick-cli does not open the sample"
+
+lintian "$deb" 2>/dev/null | tee "$work/lintian.txt"
+! grep -q '^E:' "$work/lintian.txt" || fail "lintian reports errors on $(basename "$deb")"
+
+mkdir "$work/zip"
+(cd "$work/zip" && cmake -E tar xf "$zip")
+[[ $(cd "$work/zip" && ls | sort | tr '\n' ' ') == "README.md tarnwick.exe " ]] || fail "the zip holds $(ls "$work/zip")"
+"$root/tests/e2e/windows_program.sh" "$native" "$windows" "$work/zip/tarnwick.exe"
+echo "package: $(basename "$deb") and $(basename "$zip") passed"
