@@ -71,10 +71,5 @@ cli info broken.dem >/dev/null 2>&1 && fail "tarnwick-cli info accepts the broke
 xdotool key Return; gone "Error"
 
 # File, Exit ends the program with status 0.
-focusMain
-xdotool key alt+f; sleep 0.3; xdotool key x
-status=0
-wait "$app" || status=$?
-app=
-[[ $status -eq 0 ]] || fail "File, Exit ended with status $status"
+exitByMenu
 echo "e2e: the Linux window passed (screenshots in $work)"

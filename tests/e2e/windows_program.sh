@@ -101,10 +101,5 @@ cmp rejected.txt rejected-ref.txt || fail "the message box says other than tarnw
 xdotool key Return; gone "Error"
 
 # File, Exit ends the program with status 0.
-focusMain
-xdotool key alt+f; sleep 0.3; xdotool key x
-status=0
-wait "$app" || status=$?
-app=
-[[ $status -eq 0 ]] || fail "File, Exit ended with status $status"
+exitByMenu
 echo "e2e: tarnwick.exe passed under Wine (screenshots in $work)"

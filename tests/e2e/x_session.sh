@@ -35,7 +35,7 @@ shot() { import -window root "$work/$1.png"; }
 samePixels() { [[ $(compare -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
 
 # The program's main window: $main its id, ($left, $top) its client area's
-# top left corner on the screen, set by the run.
+# top left corner on the screen, $app its process, set by the run.
 # With no window manager nobody gives the focus back when a dialog closes.
 focusMain() { xdotool windowfocus --sync "$main" 2>/dev/null || true; sleep 0.2; }
 openFile() {  # [first] PATH: File, Open through the mnemonics, the path typed
@@ -53,4 +53,12 @@ drag() {  # x0 y0 x1 y1 [SHOT] in client pixels, with one stop half way (shot th
   [[ -n ${5:-} ]] && shot "$5"
   xdotool mousemove $((left + $3)) $((top + $4)); sleep 0.2
   xdotool mouseup 1
+}
+exitByMenu() {  # File, Exit: the program, $app, must end with status 0
+  focusMain
+  xdotool key alt+f; sleep 0.3; xdotool key x
+  local status=0
+  wait "$app" || status=$?
+  app=
+  [[ $status -eq 0 ]] || fail "File, Exit ended with status $status"
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/win32.h"
@@ -59,6 +60,25 @@ void drawCase(const std::string& name, COLORREF background, const std::function<
       }
   std::printf("%d pixels\n", count);
   ReleaseDC(window, dc);
+}
+
+// Drawn once and twice under R2_NOTXORPEN with the default pen and brush, as
+// the drag draws its band: twice must leave no trace.
+void invertedCase(const std::string& name, const std::function<void(HDC)>& draw) {
+  for (int times : {1, 2})
+    drawCase(name + " x" + std::to_string(times), 0x336699, [&](HDC dc) {
+      SetROP2(dc, R2_NOTXORPEN);
+      for (int i = 0; i < times; ++i) draw(dc);
+    });
+}
+
+std::string numbers(std::initializer_list<int> values) {
+  std::string text;
+  for (int v : values) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(v);
+  }
+  return text;
 }
 
 // The map's frame: a black box with a 3-pixel red outline.
@@ -142,9 +162,8 @@ int main() {
     int left, top, right, bottom;
   };
   for (Box b : {Box{20, 20, 100, 90}, Box{21, 21, 100, 91}, Box{20, 20, 23, 23}, Box{20, 20, 22, 22}})
-    drawCase("frame " + std::to_string(b.left) + " " + std::to_string(b.top) + " " + std::to_string(b.right) + " " +
-                 std::to_string(b.bottom),
-             kBlack, [&](HDC dc) { frame(dc, b.left, b.top, b.right, b.bottom); });
+    drawCase("frame " + numbers({b.left, b.top, b.right, b.bottom}), kBlack,
+             [&](HDC dc) { frame(dc, b.left, b.top, b.right, b.bottom); });
 
   drawCase("pixels", kBlack, [](HDC dc) {
     COLORREF colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFEFEFE, 0x325000, 0x123456};
@@ -152,31 +171,18 @@ int main() {
     SetPixel(dc, -1, 5, 0xFFFFFF);
   });
 
-  // Under R2_NOTXORPEN with the default pen and brush, as the drag draws.
   struct Drag {
     int ax, ay, cx, cy;
   };
   for (Drag d : {Drag{30, 30, 90, 70}, Drag{90, 70, 30, 30}, Drag{40, 40, 40, 80}, Drag{50, 50, 51, 51},
                  Drag{60, 60, 60, 60}})
-    for (int times : {1, 2}) {
-      std::string name = "band " + std::to_string(d.ax) + " " + std::to_string(d.ay) + " to " +
-                         std::to_string(d.cx) + " " + std::to_string(d.cy) + " x" + std::to_string(times);
-      drawCase(name, 0x336699, [&](HDC dc) {
-        SetROP2(dc, R2_NOTXORPEN);
-        for (int i = 0; i < times; ++i) band(dc, d.ax, d.ay, d.cx, d.cy);
-      });
-    }
+    invertedCase("band " + numbers({d.ax, d.ay}) + " to " + numbers({d.cx, d.cy}),
+                 [&](HDC dc) { band(dc, d.ax, d.ay, d.cx, d.cy); });
   for (Box b : {Box{60, 60, 60, 60}, Box{59, 59, 61, 61}, Box{58, 58, 62, 62}, Box{57, 57, 63, 63},
                 Box{53, 53, 67, 67}, Box{52, 52, 68, 68}, Box{40, 40, 80, 80}, Box{30, 40, 71, 61},
                 Box{30, 40, 70, 60}, Box{10, 10, 110, 110}})
-    for (int times : {1, 2}) {
-      std::string name = "ellipse " + std::to_string(b.left) + " " + std::to_string(b.top) + " " +
-                         std::to_string(b.right) + " " + std::to_string(b.bottom) + " x" + std::to_string(times);
-      drawCase(name, 0x336699, [&](HDC dc) {
-        SetROP2(dc, R2_NOTXORPEN);
-        for (int i = 0; i < times; ++i) Ellipse(dc, b.left, b.top, b.right, b.bottom);
-      });
-    }
+    invertedCase("ellipse " + numbers({b.left, b.top, b.right, b.bottom}),
+                 [&](HDC dc) { Ellipse(dc, b.left, b.top, b.right, b.bottom); });
 
   textCase("title text", 30, true, TA_CENTER | TA_BASELINE, 60, 60, "THE");
   textCase("row text", 18, false, 0, 10, 10, "HEL");
