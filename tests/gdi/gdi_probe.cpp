@@ -183,6 +183,14 @@ int main() {
                 Box{30, 40, 70, 60}, Box{10, 10, 110, 110}})
     invertedCase("ellipse " + numbers({b.left, b.top, b.right, b.bottom}),
                  [&](HDC dc) { Ellipse(dc, b.left, b.top, b.right, b.bottom); });
+  // Every circle the band can draw up to a radius of 30, and the odd boxes
+  // between them.
+  for (int r = 0; r <= 30; ++r)
+    for (int odd : {0, 1})
+      drawCase("circle " + numbers({60 - r, 60 - r, 60 + r + odd, 60 + r + odd}), 0x336699, [&](HDC dc) {
+        SetROP2(dc, R2_NOTXORPEN);
+        Ellipse(dc, 60 - r, 60 - r, 60 + r + odd, 60 + r + odd);
+      });
 
   textCase("title text", 30, true, TA_CENTER | TA_BASELINE, 60, 60, "THE");
   textCase("row text", 18, false, 0, 10, 10, "HEL");
