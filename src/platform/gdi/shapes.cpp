@@ -152,18 +152,20 @@ BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
     return FALSE;
   }
   PixelSet outline = ellipseOutline(left, top, right - 1, bottom - 1);
-  // The inside, between the outline's ends on each row: the brush through
-  // the mix mode (the default white brush under R2_NOTXORPEN leaves it as
-  // it is).
+  // The inside, between the outline's ends on each row and within the client
+  // area, however large the figure: the brush through the mix mode (the
+  // default white brush under R2_NOTXORPEN leaves it as it is).
   if (dc->brush) {
+    platform::Raster raster(dc->window);
     std::map<long, std::pair<long, long>> rows;
     for (auto& [x, y] : outline) {
+      if (y < 0 || y >= raster.height()) continue;
       auto [it, added] = rows.try_emplace(y, x, x);
       it->second.first = std::min(it->second.first, x), it->second.second = std::max(it->second.second, x);
     }
     PixelSet inside;
     for (auto& [y, ends] : rows)
-      for (long x = ends.first + 1; x < ends.second; ++x)
+      for (long x = std::max(ends.first + 1, 0L); x < std::min<long>(ends.second, raster.width()); ++x)
         if (!outline.count({x, y})) inside.insert({x, y});
     plotAll(dc, inside, dc->brush->colour);
   }
