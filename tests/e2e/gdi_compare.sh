@@ -9,10 +9,12 @@ windows=$(cd "$2" && pwd)
 work=$windows/gdi-compare
 rm -rf "$work" && mkdir -p "$work"
 
-. "$(dirname "$0")/wine_prefix.sh" "$windows"
+# The display first: Wine's desktop process starts with the first program
+# and keeps the display it found.
 . "$(dirname "$0")/x_session.sh"
 startDisplay
 trap 'kill $xvfb 2>/dev/null || true' EXIT
+. "$(dirname "$0")/wine_prefix.sh" "$windows"
 
 "$native/tests/gdi/tarnwick_gdi_probe" >"$work/ours.txt"
 wine "$windows/tests/gdi/tarnwick_gdi_probe.exe" | tr -d '\r' >"$work/windows.txt"

@@ -18,12 +18,14 @@ rm -rf "$work" && mkdir -p "$work"
 cp "$root/samples/tarn-ridge.dem" "$work/"
 printf 'Digital Elevation Model by Qarn\n%1100s' '' > "$work/broken.dem"  # a line feed in its first record
 
-. "$root/tests/e2e/wine_prefix.sh" "$windows"
+# The display first: Wine's desktop process starts with the first program
+# and keeps the display it found.
 . "$root/tests/e2e/x_session.sh"
 startDisplay
 app=
 cleanup() { [[ -n $app ]] && kill "$app" 2>/dev/null; kill "$xvfb" 2>/dev/null; true; }
 trap cleanup EXIT
+. "$root/tests/e2e/wine_prefix.sh" "$windows"
 
 cli() { "$native/src/tarnwick-cli" "$@"; }
 # Windows' dialogs take Windows paths: the Unix root is Wine's drive Z:.

@@ -22,7 +22,15 @@ tarnwick_wine_prefix() {
   fi
   # One persistent server and one finished start: a test runner that waits on
   # its children's pipes would otherwise wait on the server they leave behind.
-  wineserver -p 2>/dev/null || true  # already running: it is kept
-  wine cmd /c exit >/dev/null 2>&1
+  # A server still ending (just killed) takes the first start with it: the
+  # next one finds a new server.
+  local attempt
+  for attempt in 1 2 3; do
+    wineserver -p 2>/dev/null || true  # already running: it is kept
+    wine cmd /c exit >/dev/null 2>&1 && return 0
+    sleep 1
+  done
+  echo "wine does not start in $WINEPREFIX" >&2
+  return 1
 }
 tarnwick_wine_prefix "$1"
