@@ -22,11 +22,6 @@ void onClose(HWND window) {
   DestroyWindow(window);
 }
 
-void openCommand(HWND window) {
-  openDemFile(window);
-  if (app.mapShown > 0) drawMap(window);
-}
-
 void redrawCommand(HWND window) {
   if (app.fileChosen != 1 || app.fileRejected != 0) return;
   clearScreen(window);

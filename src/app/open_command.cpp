@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "app/app_state.h"
 #include "dem/header_reader.h"
@@ -33,13 +35,34 @@ std::size_t askForDemPath(HWND window) {
   return std::min<std::size_t>(ofn.nFileOffset, std::strlen(app.demPath));
 }
 
+// A path named at start takes the place of the dialog's answer. The dialog
+// lets only an existing file through (and gives a full path, which stays
+// right when a later dialog changes the current folder): a named one that
+// does not exist, or does not fit the dialog's buffer, is reported and
+// counts as a cancelled choice.
+std::size_t takeGivenPath(HWND window, const char* given) {
+  app.demPath[0] = '\0';
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(given, error);
+  std::string full = path.string();
+  if (!*given || error || !std::filesystem::is_regular_file(path, error) || full.size() >= kPathCapacity) {
+    std::string message = std::string(given) + kGivenFileMissingMessage;
+    MessageBoxA(window, message.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+  }
+  copyText(app.demPath, full.c_str());
+  return full.size() - path.filename().string().size();
+}
+
 }  // namespace
 
-void openDemFile(HWND window) {
+const char* const kGivenFileMissingMessage = "\nFile not found.\nCheck the file name and try again.";
+
+void openDemFile(HWND window, const char* givenPath) {
   if (app.fileChosen == 0) MessageBoxA(window, kFirstUseNote, "Note:", MB_OK);
   if (app.fileChosen == 1) clearScreen(window);
 
-  std::size_t nameOffset = askForDemPath(window);
+  std::size_t nameOffset = givenPath ? takeGivenPath(window, givenPath) : askForDemPath(window);
   if (app.demPath[0] == '\0') {
     app.mapShown = 0;
     app.fileRejected = 1;
@@ -53,4 +76,9 @@ void openDemFile(HWND window) {
   if (readDemFile(window)) computeMapLayout();
   // Also after a rejection: the wait cursor must not stay up.
   SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+}
+
+void openCommand(HWND window, const char* givenPath) {
+  openDemFile(window, givenPath);
+  if (app.mapShown > 0) drawMap(window);
 }

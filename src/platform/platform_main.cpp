@@ -1,4 +1,11 @@
-// main() for every build but the Windows GUI: the program starts at WinMain.
+// main() for every build but the Windows GUI: the program starts at WinMain,
+// with its arguments as Windows would give them.
+#include <string>
+
+#include "platform/user/command_line.h"
 #include "platform/win32.h"
 
-int main() { return WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT); }
+int main(int argc, char** argv) {
+  std::string commandLine = platform::windowsCommandLine(argc, argv);
+  return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+}

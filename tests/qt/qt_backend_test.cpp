@@ -7,6 +7,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -144,8 +148,12 @@ TEST_F(QtBackendTest, ExportDialogIsBuiltFromItsTemplate) {
     for (const platform::DialogControl& c : t->controls) {
       if (c.id == -1) continue;
       QWidget* control = nullptr;
-      for (QWidget* w : dialog->findChildren<QWidget*>())
-        if (w->geometry() == dialog->toPixels(c.x, c.y, c.width, c.height)) control = w;
+      QRect rect = dialog->toPixels(c.x, c.y, c.width, c.height);
+      for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        bool widerField = qobject_cast<QLineEdit*>(w) && w->pos() == rect.topLeft() && w->height() == rect.height() &&
+                          w->width() >= rect.width();  // grown to the right to hold its digits
+        if (w->geometry() == rect || widerField) control = w;
+      }
       EXPECT_NE(control, nullptr) << c.text;
     }
     auto* edit = dialog->findChild<QLineEdit*>();
@@ -168,6 +176,69 @@ TEST_F(QtBackendTest, ExportDialogIsBuiltFromItsTemplate) {
   });
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(commands, (std::vector<WPARAM>{IDC_SPACE, IDCANCEL}));
+}
+
+namespace {
+
+// Where a control's text is drawn, in the dialog's pixels: a label's by its
+// alignment; a button's, radio button's or field's is its whole control.
+QRect textRect(QWidget* control) {
+  QFontMetrics metrics(control->font());
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    QSize size(metrics.horizontalAdvance(label->text().trimmed()), metrics.height());
+    QRect inside = QStyle::alignedRect(Qt::LeftToRight, label->alignment(), size, label->contentsRect());
+    return inside.translated(label->pos());
+  }
+  if (auto* group = qobject_cast<QGroupBox*>(control)) {
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxLabel;
+    option.lineWidth = 1;
+    QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+    return title.translated(group->pos());
+  }
+  return control->geometry();
+}
+
+// How wide and high a control must be to show its text whole.
+QSize neededSize(QWidget* control) {
+  QFontMetrics metrics(control->font());
+  if (auto* label = qobject_cast<QLabel*>(control))
+    return {metrics.horizontalAdvance(label->text().trimmed()), metrics.height()};
+  if (auto* group = qobject_cast<QGroupBox*>(control))
+    return {metrics.horizontalAdvance(group->title()) + 2 * metrics.averageCharWidth(), metrics.height()};
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    // The widest two digits, inside the frame and the field's own margins.
+    int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    return {metrics.horizontalAdvance("00") + 2 * frame + 4, metrics.height() + 2 * frame};
+  }
+  return control->sizeHint().boundedTo(QSize(QWIDGETSIZE_MAX, control->height()));
+}
+
+}  // namespace
+
+TEST_F(QtBackendTest, ExportDialogTextsFitTheirControls) {
+  runExportDialog([](qtbackend::DialogWidget* dialog) {
+    QList<QWidget*> controls = dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+      if (!control->isVisibleTo(dialog)) continue;
+      std::string name = control->metaObject()->className();
+      if (auto* label = qobject_cast<QLabel*>(control)) name += " \"" + label->text().toStdString() + "\"";
+      if (auto* button = qobject_cast<QAbstractButton*>(control)) name += " \"" + button->text().toStdString() + "\"";
+      QSize needed = neededSize(control);
+      EXPECT_LE(needed.width(), control->width()) << name << " is cut";
+      EXPECT_LE(needed.height(), control->height()) << name << " is cut";
+      // No text touches another's: a pixel at least between them.
+      for (QWidget* other : controls) {
+        if (other == control || !other->isVisibleTo(dialog)) continue;
+        QRect mine = textRect(control), theirs = textRect(other);
+        EXPECT_FALSE(mine.adjusted(0, 0, 1, 1).intersects(theirs)) << name << " touches "
+                                                                  << other->metaObject()->className();
+      }
+    }
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
 }
 
 TEST_F(QtBackendTest, MessageBoxShowsCaptionTextIconAndOk) {

@@ -8,10 +8,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/resources.h"
 #include "platform/platform_state.h"
+#include "platform/qt/window_kinds.h"
 
 namespace qtbackend {
 
@@ -19,32 +23,41 @@ namespace {
 
 constexpr DWORD kTypeMask = 0x0F;
 constexpr DWORD kDefPushButton = 1, kGroupBox = 7, kAutoRadio = 9;
-constexpr DWORD kEsCenter = 0x0001, kEsNumber = 0x2000;
+constexpr DWORD kEsCenter = 0x0001, kEsNumber = 0x2000, kSsCenter = 0x0001;
+
+// The template's dialog units were laid out for its face. Windows' "MS Sans
+// Serif" is no font a Linux desktop has, and fontconfig would hand us its
+// default sans, which runs much wider: the texts would overrun their
+// controls. Arial has its metrics; fontconfig finds Arial's metric twin
+// (Liberation Sans) under that name.
+QFont dialogFont(const platform::DialogTemplate& t) {
+  QString face = QString::fromLatin1(t.fontFace.c_str());
+  if (face.compare("MS Sans Serif", Qt::CaseInsensitive) == 0 || face.startsWith("MS Shell Dlg")) face = "Arial";
+  QFont font(face);
+  font.setPointSize(t.fontSize);
+  return font;
+}
 
 }  // namespace
 
 DialogWidget::DialogWidget(HWND dialog, QWidget* owner) : QDialog(owner), dialog_(dialog) {
   const platform::DialogTemplate* t = platform::findDialogTemplate(dialog->dialogTemplate);
   setWindowTitle(QString::fromLatin1(dialog->title.c_str()));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  makeModalDialog(*this);
   if (!t) return;
-  QFont font(QString::fromLatin1(t->fontFace.c_str()));
-  font.setPointSize(t->fontSize);
-  setFont(font);
-  // The average width of the alphabet and the font's height: the dialog base units.
-  QFontMetrics metrics(font);
-  QString alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  baseX_ = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
-  baseY_ = metrics.height();
-  setFixedSize(toPixels(0, 0, t->width, t->height).size());
+  setFont(dialogFont(*t));
 
+  std::vector<QWidget*> placed;
   for (const platform::DialogControl& c : t->controls) {
     QString text = QString::fromLatin1(c.text.c_str());
     QWidget* widget = nullptr;
     DWORD type = c.style & kTypeMask;
     int id = c.id;
     if (c.className == "Static") {
-      widget = new QLabel(text, this);
+      auto* label = new QLabel(text, this);
+      // As Windows draws a static text: from the top, left or centred.
+      label->setAlignment(Qt::AlignTop | ((c.style & kSsCenter) ? Qt::AlignHCenter : Qt::AlignLeft));
+      widget = label;
     } else if (c.className == "Edit") {
       auto* edit = new QLineEdit(this);
       if (c.style & kEsNumber)
@@ -69,15 +82,74 @@ DialogWidget::DialogWidget(HWND dialog, QWidget* owner) : QDialog(owner), dialog
       connect(button, &QPushButton::clicked, this, [this, id] { click(id); });
       widget = button;
     }
-    widget->setGeometry(toPixels(c.x, c.y, c.width, c.height));
     if (type == kGroupBox) widget->lower();  // a frame behind the buttons it groups
     if (id != -1) widgets_[id] = widget;  // -1: a text nobody changes
+    placed.push_back(widget);
   }
+  fitBaseUnits(*t, placed);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const platform::DialogControl& c = t->controls[i];
+    QRect rect = toPixels(c.x, c.y, c.width, c.height);
+    // An edit field's frame and margins leave its template width too narrow
+    // for the digits it takes: it grows to the right, where it has room.
+    if (auto* edit = qobject_cast<QLineEdit*>(placed[i]))
+      rect.setWidth(std::max(rect.width(), editWidthFor(*edit, platform::kEditFieldDigits)));
+    placed[i]->setGeometry(rect);
+  }
+  setFixedSize(toPixels(0, 0, t->width, t->height).size());
   showItems();
 }
 
+// The average width of the alphabet and the font's height are the dialog
+// base units, as Windows takes them. A face with other proportions than the
+// one the template was made for can still overrun a control: the horizontal
+// unit then widens, all controls alike, until each text fits the part of its
+// rectangle that no control to its right covers (the template lets
+// "Approx. " run under the count beside it; its text must stop before).
+void DialogWidget::fitBaseUnits(const platform::DialogTemplate& t, const std::vector<QWidget*>& widgets) {
+  QFontMetrics metrics(font());
+  QString alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  baseX_ = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
+  baseY_ = metrics.height();
+  for (std::size_t i = 0; i < widgets.size(); ++i) {
+    const platform::DialogControl& c = t.controls[i];
+    int units = c.width;
+    bool frame = qobject_cast<const QGroupBox*>(widgets[i]) != nullptr;  // holds controls; its text is on top
+    for (const platform::DialogControl& other : t.controls) {
+      if (frame) break;
+      bool sameRow = other.y < c.y + c.height && c.y < other.y + other.height;
+      if (sameRow && other.x > c.x && other.x < c.x + units) units = other.x - c.x;
+    }
+    int needed = textWidthFor(*widgets[i]);
+    if (units > 0 && needed > 0) baseX_ = std::max(baseX_, 4.0 * needed / units);
+  }
+}
+
+// The pixels a control's text needs across, with what the style draws
+// beside it (a radio's circle, a button's bevel); 0 for a field.
+int DialogWidget::textWidthFor(const QWidget& widget) const {
+  QFontMetrics metrics(font());
+  if (auto* label = qobject_cast<const QLabel*>(&widget)) return metrics.horizontalAdvance(label->text().trimmed());
+  if (auto* group = qobject_cast<const QGroupBox*>(&widget))
+    return metrics.horizontalAdvance(group->title()) + 2 * metrics.averageCharWidth();
+  if (auto* radio = qobject_cast<const QRadioButton*>(&widget)) return radio->sizeHint().width();
+  if (auto* button = qobject_cast<const QPushButton*>(&widget)) {
+    int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    return metrics.horizontalAdvance(button->text()) + 2 * (margin + frame);
+  }
+  return 0;
+}
+
+// The widest `digits` digits inside the field's frame and its text margins
+// (QLineEdit keeps two pixels each side).
+int DialogWidget::editWidthFor(const QLineEdit& edit, int digits) const {
+  int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit);
+  return QFontMetrics(font()).horizontalAdvance(QString(digits, '0')) + 2 * frame + 4;
+}
+
 QRect DialogWidget::toPixels(int x, int y, int width, int height) const {
-  auto px = [this](int v) { return v * baseX_ / 4; };
+  auto px = [this](int v) { return static_cast<int>(std::lround(v * baseX_ / 4)); };
   auto py = [this](int v) { return v * baseY_ / 8; };
   return QRect(px(x), py(y), px(width), py(height));
 }

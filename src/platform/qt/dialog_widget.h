@@ -9,6 +9,12 @@
 
 #include <QDialog>
 #include <map>
+#include <vector>
+
+class QLineEdit;
+namespace platform {
+struct DialogTemplate;
+}
 
 #include "platform/win32.h"
 
@@ -17,17 +23,22 @@ namespace qtbackend {
 class DialogWidget : public QDialog {
  public:
   explicit DialogWidget(HWND dialog, QWidget* owner);
-  // Dialog units of the template to pixels, as Windows converts them.
+  // Dialog units of the template to pixels, as Windows converts them (the
+  // horizontal unit widened where this font's texts need it).
   QRect toPixels(int x, int y, int width, int height) const;
 
  protected:
   void reject() override;  // Esc and the close box
 
  private:
+  void fitBaseUnits(const platform::DialogTemplate& t, const std::vector<QWidget*>& widgets);
+  int textWidthFor(const QWidget& widget) const;
+  int editWidthFor(const QLineEdit& edit, int digits) const;
   void click(int id);
   void showItems();
   HWND dialog_;
-  int baseX_ = 6, baseY_ = 13;
+  double baseX_ = 6;
+  int baseY_ = 13;
   std::map<int, QWidget*> widgets_;
 };
 

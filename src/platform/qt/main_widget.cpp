@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include "platform/platform_state.h"
+#include "platform/qt/window_kinds.h"
 
 namespace qtbackend {
 
@@ -69,8 +70,7 @@ class MainWidget::Client : public QWidget {
 
 MainWidget::MainWidget(HWND window) : window_(window), client_(new Client(window)) {
   setWindowTitle(QString::fromLatin1(window->title.c_str()));
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowMinimizeButtonHint);
+  setWindowFlags(kMainWindowFlags);
   setCentralWidget(client_);
   buildMenu();
   layout()->setSizeConstraint(QLayout::SetFixedSize);  // no resizing, no maximise

@@ -7,6 +7,7 @@
 #include "platform/platform_state.h"
 #include "platform/qt/dialog_widget.h"
 #include "platform/qt/main_widget.h"
+#include "platform/qt/window_kinds.h"
 
 namespace qtbackend {
 
@@ -77,6 +78,7 @@ void QtBackend::cursorChanged() {
 int QtBackend::messageBox(HWND owner, const char* text, const char* caption, UINT type) {
   QMessageBox box(iconFor(type), QString::fromLatin1(caption), QString::fromLatin1(text), QMessageBox::Ok,
                   widgets_.count(owner) ? widgets_[owner].get() : nullptr);
+  makeModalDialog(box);
   box.exec();
   return IDOK;
 }
@@ -84,6 +86,7 @@ int QtBackend::messageBox(HWND owner, const char* text, const char* caption, UIN
 std::string QtBackend::chooseFile(const OPENFILENAMEA& request, bool save) {
   QWidget* owner = widgets_.count(request.hwndOwner) ? widgets_[request.hwndOwner].get() : nullptr;
   QFileDialog dialog(owner, save ? "Save As" : "Open");
+  makeModalDialog(dialog);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the layer asks, as the flags say
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -97,8 +100,11 @@ std::string QtBackend::chooseFile(const OPENFILENAMEA& request, bool save) {
 bool QtBackend::confirmOverwrite(HWND owner, const std::string& path) {
   QWidget* parent = widgets_.count(owner) ? widgets_[owner].get() : nullptr;
   QString name = QString::fromStdString(path).section('/', -1);
-  return QMessageBox::warning(parent, "Confirm Save As", name + " already exists.\nDo you want to replace it?",
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Warning, "Confirm Save As", name + " already exists.\nDo you want to replace it?",
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::No);
+  makeModalDialog(box);
+  return box.exec() == QMessageBox::Yes;
 }
 
 void QtBackend::runDialog(HWND dialog) {
