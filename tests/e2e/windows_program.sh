@@ -5,7 +5,8 @@
 # dragged, dialog 102 answered with the mouse and keys (space separated,
 # thinning 2), the Save dialog typed into, each written file against
 # tarnwick-cli export of the same drag byte for byte; a rejected file's
-# message box, its text read from the window; File, Exit ending with status 0.
+# message box, its text read from the window; File, Exit ending with status 0;
+# tarnwick.exe started with the DEM showing its map.
 # Screenshots are left in the work folder.
 #   tests/e2e/windows_program.sh NATIVE_BUILD_DIR WINDOWS_BUILD_DIR [TARNWICK_EXE]
 set -euo pipefail
@@ -103,5 +104,17 @@ cmp rejected.txt rejected-ref.txt || fail "the message box says other than tarnw
 xdotool key Return; gone "Error"
 
 # File, Exit ends the program with status 0.
+exitByMenu
+
+# tarnwick.exe FILE.dem (as Windows starts it for a file dropped on its
+# icon): the note, then the map, with no Open dialog.
+wine "$exe" "$(windowsPath tarn-ridge.dem)" 2>>"$work/wine.log" &
+app=$!
+window "Note:" >/dev/null; xdotool key Return; gone "Note:"
+main=$(window "Tarnwick v1.4 \\(https://tarnwick.example.org\\)")
+sleep 1; shot started
+read -r shotX shotY < <(frameAt started.png)
+mapPart started.png "$((shotX - renderX))" "$((shotY - renderY))" started-map.png
+samePixels started-map.png render-map.png || fail "the map of tarnwick.exe FILE.dem differs from tarnwick-cli render"
 exitByMenu
 echo "e2e: tarnwick.exe passed under Wine (screenshots in $work)"

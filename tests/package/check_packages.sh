@@ -18,12 +18,22 @@ listed=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in usr/bin/tarnwick usr/bin/tarnwick-cli usr/share/applications/tarnwick.desktop \
             usr/share/icons/hicolor/scalable/apps/tarnwick.svg usr/share/doc/tarnwick/README.md \
             usr/share/doc/tarnwick/copyright usr/share/doc/tarnwick/changelog.gz \
-            usr/share/man/man1/tarnwick.1.gz usr/share/man/man1/tarnwick-cli.1.gz; do
+            usr/share/man/man1/tarnwick.1.gz usr/share/man/man1/tarnwick-cli.1.gz \
+            usr/share/mime/packages/tarnwick.xml; do
   grep -qx "\./$path" <<<"$listed" || fail "$(basename "$deb") has no $path"
 done
 
 dpkg-deb -x "$deb" "$work/deb"
 desktop-file-validate "$work/deb/usr/share/applications/tarnwick.desktop" || fail "the desktop entry is not valid"
+grep -qx 'Exec=tarnwick %f' "$work/deb/usr/share/applications/tarnwick.desktop" || fail "the desktop entry passes no file"
+# The file type as a file manager sees it: a MIME database built from the
+# package's definition names *.dem files so and offers Tarnwick for them.
+mkdir -p "$work/mime/packages"
+cp /usr/share/mime/packages/freedesktop.org.xml "$work/deb/usr/share/mime/packages/tarnwick.xml" "$work/mime/packages/"
+update-mime-database "$work/mime" || fail "the file type definition is not valid"
+grep -q '^application/x-usgs-dem:\*\.dem$' "$work/mime/globs" || fail "*.dem is not application/x-usgs-dem"
+grep -q 'MimeType=application/x-usgs-dem;' "$work/deb/usr/share/applications/tarnwick.desktop" ||
+  fail "the desktop entry does not offer Tarnwick for application/x-usgs-dem"
 for page in tarnwick tarnwick-cli; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/deb/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "man page $page: $warnings"

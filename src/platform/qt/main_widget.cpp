@@ -8,6 +8,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
+#include <QWindow>
+#include <memory>
 
 #include "platform/platform_state.h"
 #include "platform/qt/window_kinds.h"
@@ -75,6 +78,24 @@ MainWidget::MainWidget(HWND window) : window_(window), client_(new Client(window
   buildMenu();
   layout()->setSizeConstraint(QLayout::SetFixedSize);  // no resizing, no maximise
   move(0, 0);
+}
+
+// CreateWindowExA's (0, 0) is the outer window's corner: a window manager
+// must put the frame and title bar there, not the client area (Qt places the
+// client, which leaves the title bar above the screen). The frame is known
+// only once the window manager has framed the window: until then, or for two
+// seconds where none frames it (then frame and client are one), the frame's
+// corner is checked and moved there once.
+void MainWidget::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  auto* timer = new QTimer(this);
+  auto checks = std::make_shared<int>(0);
+  connect(timer, &QTimer::timeout, this, [this, timer, checks] {
+    bool framed = frameGeometry() != geometry();
+    if (pos() != QPoint(0, 0)) move(0, 0);  // a window's pos() and move() are its frame's
+    if (framed || ++*checks == 40) timer->deleteLater();
+  });
+  timer->start(50);
 }
 
 void MainWidget::buildMenu() {
