@@ -30,7 +30,7 @@ grep -qx 'Exec=tarnwick %f' "$work/deb/usr/share/applications/tarnwick.desktop" 
 # package's definition names *.dem files so and offers Tarnwick for them.
 mkdir -p "$work/mime/packages"
 cp /usr/share/mime/packages/freedesktop.org.xml "$work/deb/usr/share/mime/packages/tarnwick.xml" "$work/mime/packages/"
-update-mime-database "$work/mime" || fail "the file type definition is not valid"
+XDG_DATA_DIRS=$work update-mime-database "$work/mime" || fail "the file type definition is not valid"
 grep -q '^application/x-usgs-dem:\*\.dem$' "$work/mime/globs" || fail "*.dem is not application/x-usgs-dem"
 grep -q 'MimeType=application/x-usgs-dem;' "$work/deb/usr/share/applications/tarnwick.desktop" ||
   fail "the desktop entry does not offer Tarnwick for application/x-usgs-dem"
