@@ -97,6 +97,8 @@ TEST(Cli, UsageErrorsExitWithTwoAndNameWhatIsWrong) {
       {{"export", dem, "--drag-rect", "0", "0", "40000", "10", "-o", out}, "--drag-rect: each value must be a finite number from -32768 to 32767"},
       {{"export", dem, "--drag-circle", "1", "2", "3", "-99999", "-o", out}, "--drag-circle"},
       {{"export", dem, "--drag-rect", "1", "2", "3", "4", "--thin", "150", "-o", out}, "--thin"},
+      {{"export", dem, "--drag-rect", "1", "2", "3", "4", "--thin", "100", "-o", out}, "--thin"},  // two digits
+      {{"export", dem, "--rect", "0", "0", "1", "1", "--thin", "32768", "-o", out}, "--thin"},    // 16 bits
       {{"export", dem, "--rect", "0", "0", "1", "1", "-o", fixture::tempPath("no-such-folder/out.csv")},
        "the folder"},
       {{"render", dem, "-o", fixture::tempPath("no-such-folder/map.png")}, "does not exist"},
@@ -108,6 +110,17 @@ TEST(Cli, UsageErrorsExitWithTwoAndNameWhatIsWrong) {
     EXPECT_NE(run.err.find(c.said), std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists(out));  // nothing was created on the way
+
+  // The limits themselves are no usage errors (the selections are too small to export).
+  std::vector<std::vector<std::string>> accepted = {
+      {"export", dem, "--drag-rect", "1", "2", "3", "32767", "-o", out},
+      {"export", dem, "--drag-rect", "1", "2", "3", "4", "--thin", "10", "-o", out},
+      {"export", dem, "--rect", "0", "0", "1", "1", "--thin", "32767", "-o", out},
+  };
+  for (auto& args : accepted) {
+    CliRun run = cli(args);
+    EXPECT_NE(run.status, 2) << run.err;
+  }
 
   CliRun help = cli({"--help"});
   EXPECT_EQ(help.status, 0);

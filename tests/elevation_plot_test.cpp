@@ -47,7 +47,8 @@ TEST(GroundToPixel, WorkedExample) {
     float x, y;
     int px, py;
   } cases[] = {{505000, 4003500, 480, 350}, {500030, 4000000, 32, 664}, {500000, 4007000, 30, 34},
-               {510000, 4000000, 930, 664}};
+               {510000, 4000000, 930, 664},
+               {500015, 4000000, 32, 664}};  // 4985 x 0.09 = 448.65 is cut to 448, not rounded: 32, not 30
   for (auto& c : cases) {
     PixelPoint p = groundToPixel(c.x, c.y);
     EXPECT_EQ(p.x, c.px) << c.x << ", " << c.y;
@@ -160,6 +161,26 @@ TEST_F(Plot, VoidMarkersAndElevationsCutByTheEndOfTheFileAreNotDrawn) {
   EXPECT_EQ(headless::pixel(w, 480, 574), 0u);  // -32767
   EXPECT_EQ(headless::pixel(w, 480, 484), rgb(255, 144, 0));
   EXPECT_EQ(headless::pixel(w, 480, 394), 0u);  // cut short, not drawn as 0
+}
+
+TEST_F(Plot, TheLowestDrawnBandPaintsOverAnEarlierPoint) {
+  // Elevations 10 m apart land on the same even pixel (480, 664). With a
+  // range of 100..1300, 74 gives n = -5: drawn, in band 1's colour for it,
+  // black; 70 gives n = -6: not drawn at all.
+  struct Case {
+    std::vector<int> elevations;
+    std::uint32_t pixel;
+  } cases[] = {
+      {{700, 74}, 0u},
+      {{700, 70}, rgb(255, 144, 0)},
+      {{74, 700}, rgb(255, 144, 0)},
+  };
+  for (const Case& c : cases) {
+    fixture::DemFile dem = metricDem(500000, 4000000, 510000, 4007000, 10);
+    dem.elevationRange(100, 1300).profile(505000, 4000000, c.elevations);
+    ASSERT_EQ(open(dem), "");
+    EXPECT_EQ(headless::pixel(session->window(), 480, 664), c.pixel) << c.elevations[0] << ", " << c.elevations[1];
+  }
 }
 
 TEST_F(Plot, NonWholeSpacingStepsByTheHeaderSpacing) {

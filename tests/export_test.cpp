@@ -112,6 +112,7 @@ TEST(ElevationText, SixSignificantDigitsThenOneDecimal) {
       {99999.94f, "99999.9"}, {123456.7f, "123456.7"}, {-1e6f, "-1000000.0"},      {0.05f, ".0"},
       {-0.05f, "-.0"},      {0.09999996f, ".1"},  {3.4e38f, "339999995214436424907732413799364296704.0"},
       {123456.96f, "123456.9"},  // the tenth is cut, never rounded up into the integer digits
+      {12345.25f, "12345.2"},    {12345.75f, "12345.8"},  // exact ties at the sixth digit go to even
   };
   for (auto& c : cases) {
     char text[48];

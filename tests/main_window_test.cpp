@@ -117,6 +117,10 @@ TEST_F(MainWindow, BannerTextsAndPositions) {
   EXPECT_EQ(headless::pixel(w, app.mapLeft - 2, 300), 0u);
   EXPECT_EQ(headless::pixel(w, 400, app.mapTop), 0x0000FFu);
   EXPECT_EQ(headless::pixel(w, 400, app.mapBottom - 1), 0x0000FFu);
+  // The wide pen's joins are round: each corner's outermost pixel stays untouched.
+  EXPECT_EQ(headless::pixel(w, app.mapLeft - 1, app.mapTop - 1), 0u);
+  EXPECT_EQ(headless::pixel(w, app.mapLeft, app.mapTop - 1), 0x0000FFu);
+  EXPECT_EQ(headless::pixel(w, app.mapLeft - 1, app.mapTop), 0x0000FFu);
 }
 
 // One decimal, as the banner shows it on every build: the exact value of

@@ -124,6 +124,18 @@ TEST_F(Selection, CircleBandFitsInsideTheFrameOrVanishes) {
   EXPECT_EQ(app.mapShown, 1);
 }
 
+TEST_F(Selection, CircleBandRadiusDropsTheFraction) {
+  SendMessageA(w, WM_COMMAND, IDM_CIRCLE, 0);
+  Pixels map = headless::pixels(w);
+  headless::press(w, 480, 350);
+  headless::move(w, 520, 381);  // 50.6 pixels away: radius 50, the band's box 430 to 530
+  auto ring = invertedPixels(w, map);
+  ASSERT_FALSE(ring.empty());
+  auto [left, right] = std::minmax_element(ring.begin(), ring.end());
+  EXPECT_EQ(left->first, 430);
+  EXPECT_EQ(right->first, 529);  // the box's right edge is left out
+}
+
 TEST_F(Selection, PressClampsIntoTheFrameAndConfinesTheCursor) {
   SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 10));  // left of the map, on the banner
   EXPECT_EQ(app.anchorX, app.mapLeft);
