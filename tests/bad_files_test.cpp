@@ -4,7 +4,7 @@
 #include <fstream>
 #include <random>
 
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "cli/cli.h"
 #include "dem/header_reader.h"
 #include "export/point_writer.h"

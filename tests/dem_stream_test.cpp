@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "dem/dem_stream.h"
+#include "state/dem_stream.h"
 #include "fixture/dem_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "dem/conversions.h"
 #include "export/export_dialog.h"
 #include "export/elevation_text.h"

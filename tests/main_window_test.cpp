@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "app/open_command.h"
 #include "dem/header_reader.h"
-#include "dem/text_field.h"
+#include "state/text_field.h"
 #include "display/banner_text.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "dem/profile_cursor.h"
 #include "fixture/dem_fixture.h"
 

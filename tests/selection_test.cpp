@@ -2,7 +2,7 @@
 #include <cmath>
 #include <set>
 
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "selection/drag_tracking.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/open_command.h"
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "app/start_file.h"
 #include "dem/header_reader.h"
 #include "platform/user/command_line.h"

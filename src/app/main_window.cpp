@@ -1,11 +1,11 @@
 #include "app/main_window.h"
 
-#include "app/resource.h"
-#include "app/app_state.h"
+#include "resources/resource.h"
+#include "state/app_state.h"
 #include "app/open_command.h"
+#include "app/release_command.h"
 #include "display/map_view.h"
 #include "selection/drag_tracking.h"
-#include "selection/selection_ground.h"
 
 const char* const kMainWindowClass = "myWindowClass";
 const char* const kMainWindowCaption = "Tarnwick v1.4 (https://tarnwick.example.org)";

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "dem/header_reader.h"
-#include "dem/text_field.h"
+#include "state/text_field.h"
 #include "display/map_layout.h"
 #include "display/map_view.h"
 
@@ -73,7 +73,10 @@ void openDemFile(HWND window, const char* givenPath) {
   app.fileRejected = 0;
 
   SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-  if (readDemFile(window)) computeMapLayout();
+  if (const char* rejection = readDemFile())
+    MessageBoxA(window, rejection, "Error", MB_OK | MB_ICONEXCLAMATION);
+  else
+    computeMapLayout();
   // Also after a rejection: the wait cursor must not stay up.
   SetCursor(LoadCursorA(nullptr, IDC_ARROW));
 }

@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "cli/session.h"
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "display/banner_text.h"
 #include "export/point_writer.h"
 #include "platform/dialogs/dialogs.h"

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "app/main_window.h"
-#include "app/resource.h"
-#include "app/app_state.h"
+#include "resources/resource.h"
+#include "state/app_state.h"
 #include "platform/headless/headless.h"
 
 Session::Session() {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "dem/wrap_int.h"
+#include "state/wrap_int.h"
 
 namespace {
 

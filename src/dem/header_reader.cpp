@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "dem/conversions.h"
 #include "dem/profile_cursor.h"
-#include "dem/text_field.h"
-#include "dem/wrap_int.h"
+#include "state/text_field.h"
+#include "state/wrap_int.h"
 
 // Type A header fields: byte position (from 0) and characters read.
 constexpr std::int32_t kLineBreakProbe = 1024;  // first byte after the header record: the check reads up to it
@@ -45,12 +45,11 @@ const char* readNext(int count, int stop = '\n') {
   return app.fieldText;
 }
 
-bool reject(HWND window, const char* message) {
-  MessageBoxA(window, message, "Error", MB_OK | MB_ICONEXCLAMATION);
+const char* reject(const char* message) {
   app.demStream.close();
   app.fileRejected = 1;
   app.mapShown = 0;
-  return false;
+  return message;
 }
 
 // The name part (up to a comma), the state part, and for code 2 a suffix.
@@ -116,11 +115,11 @@ void readCorners() {
 
 }  // namespace
 
-bool readDemFile(HWND window) {
+const char* readDemFile() {
   app.demStream.open(app.demPath);
 
-  if (hasLineBreak()) return reject(window, kLineBreakMessage);
-  if (toInteger(readAt(kGroundUnitDigit, 1)) == 3) return reject(window, kArcSecondMessage);
+  if (hasLineBreak()) return reject(kLineBreakMessage);
+  if (toInteger(readAt(kGroundUnitDigit, 1)) == 3) return reject(kArcSecondMessage);
 
   // Some producers write the resolutions with Fortran D exponents too; read
   // as plain reals, 3.000000D+01 would be a 3 m grid instead of 30 m.
@@ -132,7 +131,7 @@ bool readDemFile(HWND window) {
 
   app.mapShown = 0;
   ProducerCode code = recogniseProducer();
-  if (code == NoMap) return reject(window, kUnknownProducerMessage);
+  if (code == NoMap) return reject(kUnknownProducerMessage);
   app.mapShown = code;
   if (code != QarnTitle) composeTopoName(code);
 
@@ -146,14 +145,14 @@ bool readDemFile(HWND window) {
   readCorners();
   app.extentX = wrapSub32(app.maxX, app.minX);
   app.extentY = wrapSub32(app.maxY, app.minY);
-  if (app.extentX == 0 || app.extentY == 0) return reject(window, kZeroExtentMessage);
+  if (app.extentX == 0 || app.extentY == 0) return reject(kZeroExtentMessage);
 
   app.minElevation = toSingle(toRealD(readAt(kElevations, kElevationWidthA)));
   app.maxElevation = toSingle(toRealD(readNext(kElevationWidthA)));
   app.columnCount = wrap16(toInteger(readAt(kColumnCount, kColumnCountWidth)));
 
-  if (!countProfilePoints()) return reject(window, kTooLargeMessage);
+  if (!countProfilePoints()) return reject(kTooLargeMessage);
 
   app.demStream.close();
-  return true;
+  return nullptr;
 }

@@ -1,8 +1,8 @@
 #include "dem/profile_cursor.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "dem/conversions.h"
-#include "dem/wrap_int.h"
+#include "state/wrap_int.h"
 
 std::int16_t blocksForProfile(std::int16_t m) {
   std::int32_t bytes = kProfileHeader + kElevationWidth * m;

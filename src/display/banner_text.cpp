@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "dem/text_field.h"
+#include "state/app_state.h"
+#include "state/text_field.h"
 
 namespace {
 

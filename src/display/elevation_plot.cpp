@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "dem/conversions.h"
 #include "dem/profile_cursor.h"
-#include "dem/wrap_int.h"
+#include "state/wrap_int.h"
 
 namespace {
 

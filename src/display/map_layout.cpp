@@ -1,8 +1,8 @@
 #include "display/map_layout.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "dem/conversions.h"
-#include "dem/wrap_int.h"
+#include "state/wrap_int.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "display/map_view.h"
 
-#include "app/app_state.h"
-#include "dem/wrap_int.h"
+#include "state/app_state.h"
+#include "state/wrap_int.h"
 #include "display/banner_text.h"
 #include "display/elevation_plot.h"
 #include "display/map_layout.h"

@@ -1,8 +1,8 @@
 #include "export/export_dialog.h"
 
-#include "app/resource.h"
-#include "app/app_state.h"
-#include "dem/wrap_int.h"
+#include "resources/resource.h"
+#include "state/app_state.h"
+#include "state/wrap_int.h"
 #include "export/point_writer.h"
 
 namespace {

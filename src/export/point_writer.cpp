@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "dem/conversions.h"
 #include "dem/profile_cursor.h"
-#include "dem/text_field.h"
+#include "state/text_field.h"
 #include "export/elevation_text.h"
 
 namespace {

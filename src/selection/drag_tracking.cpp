@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/app_state.h"
-#include "dem/wrap_int.h"
+#include "state/app_state.h"
+#include "state/wrap_int.h"
 
 namespace {
 

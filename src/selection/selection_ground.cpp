@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/resource.h"
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "dem/conversions.h"
-#include "display/map_view.h"
-#include "dem/wrap_int.h"
-#include "export/export_dialog.h"
+#include "state/wrap_int.h"
 #include "selection/drag_tracking.h"
 
 namespace {
 
-constexpr int kMinimumEstimate = 6;  // columns and rows both, before the dialog opens
+constexpr int kMinimumEstimate = 6;  // columns and rows both, for the selection to be exported
 constexpr int kBoxMargin = 5;        // the plot starts 5 pixels inside the frame's left and bottom
 
 // Pixels to ground units.
@@ -46,18 +43,9 @@ void groundCircle(std::int16_t r) {
   app.circleCenterY = wrapSub32(app.maxY, truncate32(toGround(wrapSub32(app.anchorY, app.mapTop))));
 }
 
-void openExportDialog(HWND window, HDC dc) {
-  app.mapShown = 0;
-  fillClientBlack(window, dc);
-  ReleaseDC(window, dc);
-  DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_EXPORT), window, exportDialogProc, 0);
-}
-
 }  // namespace
 
-void onLeftButtonUp(HWND window, LPARAM position) {
-  if (app.mapShown <= 0) return;
-  HDC dc = GetDC(window);
+bool finishSelection(HDC dc, LPARAM position) {
   SetROP2(dc, R2_NOTXORPEN);
   app.releaseX = positionX(position), app.releaseY = positionY(position);
 
@@ -77,8 +65,7 @@ void onLeftButtonUp(HWND window, LPARAM position) {
   } else {
     if (!circleRemoved || app.circleFits == 0) {
       freeMouse();
-      ReleaseDC(window, dc);
-      return;
+      return false;
     }
     app.selLeft = wrap16(app.anchorX - r), app.selRight = wrap16(app.anchorX + r);
     app.selTop = wrap16(app.anchorY - r), app.selBottom = wrap16(app.anchorY + r);
@@ -89,7 +76,5 @@ void onLeftButtonUp(HWND window, LPARAM position) {
   app.selCols = spacingsIn(wrapSub32(app.selMaxX, app.selMinX), app.exactSpacingX);
   app.selRows = spacingsIn(wrapSub32(app.selMaxY, app.selMinY), app.exactSpacingY);
   freeMouse();
-
-  if (app.selCols >= kMinimumEstimate && app.selRows >= kMinimumEstimate) return openExportDialog(window, dc);
-  ReleaseDC(window, dc);
+  return app.selCols >= kMinimumEstimate && app.selRows >= kMinimumEstimate;
 }

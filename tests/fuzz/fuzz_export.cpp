@@ -4,8 +4,8 @@
 // rest.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "app/resource.h"
-#include "app/app_state.h"
+#include "resources/resource.h"
+#include "state/app_state.h"
 #include "export/point_writer.h"
 #include "fuzz_support.h"
 #include "platform/headless/headless.h"

@@ -20,9 +20,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/main_window.h"
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "platform/dialogs/resources.h"
 #include "platform/headless/headless.h"
 #include "platform/platform_state.h"

@@ -6,8 +6,8 @@
 
 #include "platform/platform_state.h"
 
-extern const char* const kTarnwickResourceScript;  // generated from src/app/tarnwick.rc
-extern const char* const kTarnwickResourceHeader;  // generated from src/app/resource.h
+extern const char* const kTarnwickResourceScript;  // generated from src/resources/tarnwick.rc
+extern const char* const kTarnwickResourceHeader;  // generated from src/resources/resource.h
 
 namespace {
 

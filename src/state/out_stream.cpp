@@ -1,4 +1,4 @@
-#include "export/out_stream.h"
+#include "state/out_stream.h"
 
 void OutStream::open(const char* path) {
   close();

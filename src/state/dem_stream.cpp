@@ -1,4 +1,4 @@
-#include "dem/dem_stream.h"
+#include "state/dem_stream.h"
 
 void DemStream::open(const char* path) {
   close();

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "dem/dem_stream.h"
-#include "export/out_stream.h"
+#include "state/dem_stream.h"
+#include "state/out_stream.h"
 
 // The selection shape (areaType). A namespace, not an enumeration, so the
 // names do not meet GDI's Rectangle().
