@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "state/app_state.h"
 #include "dem/conversions.h"
 #include "dem/profile_cursor.h"
+#include "dem/profile_walk.h"
+#include "state/app_state.h"
 #include "state/wrap_int.h"
 
 namespace {
@@ -44,41 +45,19 @@ int wholeValue(float v) {
 
 std::int32_t even(std::int32_t v) { return 2 * half(v); }
 
-// Steps pointY one elevation north. The header's exact spacing is used: for a
-// whole-number spacing it is gridSpacingY itself, and for a 1.4 m LIDAR grid
-// the truncated value would put every elevation at the wrong y.
-void stepNorth() { app.pointY = toSingle(double(app.pointY) + double(app.exactSpacingY)); }
-
 void plotElevation(HDC dc) {
-  app.demStream.seek(app.filePos);
   app.demStream.read(app.fieldText, kElevationWidth);
-  // An elevation cut off by the end of the file is not drawn as 0.
   bool whole = !app.demStream.endOfFile();
-  stepElevation(app.rowIndex);
   app.elevation = toSingle(toReal(app.fieldText) * app.vertRes);
-  PixelPoint pixel = groundToPixel(app.profileX, app.pointY);
-  stepNorth();
+  // An elevation cut off by the end of the file is not drawn as 0.
   if (!whole) return;
+  PixelPoint pixel = groundToPixel(app.profileX, app.pointY);
 
   float v = toSingle(double(toSingle(double(app.elevation) - app.minElevation)) / app.elevationRange * kTopValue);
   if (v > kTopValue) v = kTopValue;
   if (wholeValue(v) < kLowestDrawnBand) return;
   if (app.mapLeft < pixel.x && pixel.x < app.mapRight && app.mapTop < pixel.y && pixel.y < app.mapBottom)
     SetPixel(dc, pixel.x, pixel.y, elevationColour(v));
-}
-
-void plotProfile(HDC dc) {
-  for (app.rowIndex = 0; app.rowIndex < app.profileRows; ++app.rowIndex) {
-    for (app.skipCount = 0; app.skipCount < app.drawSkip && app.rowIndex < app.profileRows; ++app.skipCount) {
-      stepElevation(app.rowIndex);
-      stepNorth();
-      ++app.rowIndex;
-    }
-    // The skip can end on the last row; the 16-bit counter must not step past
-    // 32767, where it would wrap negative and the walk would never end.
-    if (app.rowIndex >= app.profileRows) break;
-    plotElevation(dc);
-  }
 }
 
 }  // namespace
@@ -104,18 +83,6 @@ COLORREF elevationColour(float v) {
 
 void plotElevations(HDC dc) {
   app.demStream.open(app.demPath);
-  startWalk();
-  for (app.columnIndex = 0; app.columnIndex < app.columnCount; ++app.columnIndex) {
-    beginProfile();
-    for (app.columnSkip = 0; app.columnSkip < app.drawSkip && app.columnIndex + 1 < app.columnCount;
-         ++app.columnSkip) {
-      skipProfile();
-      ++app.columnIndex;
-    }
-    if (app.columnSkip < app.drawSkip) break;  // the profiles ran out while skipping
-    readProfileOrigin();
-    plotProfile(dc);
-    finishProfile();
-  }
+  walkProfiles(app.drawSkip, [] {}, [dc] { plotElevation(dc); });
   app.demStream.close();
 }

@@ -11,6 +11,7 @@
 #include "state/app_state.h"
 #include "dem/conversions.h"
 #include "dem/profile_cursor.h"
+#include "dem/profile_walk.h"
 #include "state/text_field.h"
 #include "export/elevation_text.h"
 
@@ -65,8 +66,6 @@ std::size_t integerText(char (&text)[N], float coordinate) {
   return static_cast<std::size_t>(end - text);
 }
 
-void stepNorth() { app.pointY = toSingle(double(app.pointY) + double(app.exactSpacingY)); }
-
 bool inside() {
   app.outsideCount = 0;
   double x = app.profileX, y = app.pointY;
@@ -107,36 +106,16 @@ bool writePoint(std::size_t xLength) {
 // `cutShort` tells whether an included point could not be read whole.
 std::int32_t walkAndWrite(bool& cutShort) {
   std::int32_t written = 0;
-  std::int16_t n = app.removeCount;
-  startWalk();
-  for (app.columnIndex = 0; app.columnIndex < app.columnCount; ++app.columnIndex) {
-    beginProfile();
-    for (app.columnSkip = 0; app.columnSkip < n && app.columnIndex + 1 < app.columnCount; ++app.columnSkip) {
-      skipProfile();
-      ++app.columnIndex;
-    }
-    if (app.columnSkip < n) break;  // the profiles ran out while skipping
-    readProfileOrigin();
-    std::size_t xLength = integerText(app.xText, app.profileX);
-    for (app.rowIndex = 0; app.rowIndex < app.profileRows; ++app.rowIndex) {
-      for (app.skipCount = 0; app.skipCount < n && app.rowIndex < app.profileRows; ++app.skipCount) {
-        stepElevation(app.rowIndex);
-        stepNorth();
-        ++app.rowIndex;
-      }
-      if (app.rowIndex >= app.profileRows) break;
-      app.demStream.seek(app.filePos);
-      if (inside()) {
+  std::size_t xLength = 0;
+  walkProfiles(
+      app.removeCount, [&] { xLength = integerText(app.xText, app.profileX); },
+      [&] {
+        if (!inside()) return;
         if (writePoint(xLength))
           ++written;
         else
           cutShort = true;
-      }
-      stepNorth();
-      stepElevation(app.rowIndex);
-    }
-    finishProfile();
-  }
+      });
   return written;
 }
 
