@@ -3,7 +3,10 @@
 GDAL's XYZ export and the floor exporter, in one run, and checks that the
 exports agree.
 
-    bench.py BUILD_DIR [--runs N]
+    bench.py BUILD_DIR [--runs N] [--before OTHER_BUILD_DIR]
+
+With --before, the export and render of another build (say, of the commit
+before a change) are timed in the same run, and their outputs compared.
 
 Files of 1201 x 1201 and 3601 x 3601 points (30 m, UTM metres) are made once
 with GDAL's Python bindings and its USGSDEM writer, given an accepted producer
@@ -98,6 +101,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--before", help="another build whose export and render are timed beside")
     args = parser.parse_args()
     cli = os.path.join(args.build, "src", "tarnwick-cli")
     floor = os.path.join(args.build, "bench", "tarnwick_floor_export")
@@ -115,6 +119,10 @@ def main():
             "tarnwick render": [cli, "render", dem, "-o", out + ".png"],
             "floor exporter": [floor, dem, out + ".floor.csv"],
         }
+        if args.before:
+            before = os.path.join(args.before, "src", "tarnwick-cli")
+            commands["before: export"] = [before, "export", dem, "--rect"] + extent(dem) + ["-o", out + ".before.csv"]
+            commands["before: render"] = [before, "render", dem, "-o", out + ".before.png"]
         runs = {name: [] for name in commands}
         gdal_runs = max(1, args.runs if n < 3000 else min(args.runs, 3))
         for r in range(args.runs):  # alternating, so that all meet the same machine
@@ -137,6 +145,13 @@ def main():
         print("  export takes %.2f times the floor's time (goal: at most 1.5)" % floor_ratio)
         print("  render takes %.2f of the export's time (goal for 3601: at most 0.25)" % render_ratio)
         print("  export and render peak memory differ by %.1f MiB (goal: within 2)" % memory)
+        if args.before:
+            same = all(open(out + ext, "rb").read() == open(out + ".before" + ext, "rb").read()
+                       for ext in (".csv", ".png"))
+            print("  export takes %.3f, render %.3f times the build before's; outputs %s" %
+                  (export / median["before: export"], median["tarnwick render"] / median["before: render"],
+                   "byte-identical" if same else "DIFFER"))
+            failed = failed or not same
         problem = check_agreement(out + ".csv", out + ".xyz")
         print("  exports agree with GDAL's: " + ("yes, every point" if not problem else "NO: " + problem))
         failed = failed or bool(problem)

@@ -160,7 +160,7 @@ TEST_F(Export, CancelledSaveWritesAndShowsNothing) {
   app.csvFormat = 1;
   writeSelectedPoints(session->window());  // no answer: cancelled
   EXPECT_EQ(headless::messageBoxes().size(), boxes);
-  EXPECT_EQ(headless::currentCursor(), 32512);
+  EXPECT_EQ(headless::currentCursor(), kArrowCursor);
 }
 
 TEST_F(Export, AnExistingFileIsAskedAboutAndEmptiedAtOnce) {
@@ -282,7 +282,7 @@ TEST_F(Export, TheDemFileItselfIsNeverReplaced) {
     EXPECT_EQ(headless::messageBoxes().back().caption, "Error");
     EXPECT_EQ(headless::messageBoxes().back().type, 0x30u);
     EXPECT_EQ(slurp(dem.string()), original);
-    EXPECT_EQ(headless::currentCursor(), 32512);
+    EXPECT_EQ(headless::currentCursor(), kArrowCursor);
   }
   // A file of the same name in another folder is a file of its own.
   std::string sameName = (folder / "sub" / dem.filename()).string();

@@ -85,7 +85,7 @@ TEST_F(HeaderReader, RejectsEachUnusableFileWithItsMessage) {
     EXPECT_EQ(app.mapShown, 0);
     EXPECT_EQ(app.fileChosen, 1);
     EXPECT_FALSE(app.demStream.isOpen());
-    EXPECT_EQ(headless::currentCursor(), 32512);
+    EXPECT_EQ(headless::currentCursor(), kArrowCursor);
   }
   SetUp();
   EXPECT_EQ(session->open(fixture::tempPath("missing.dem")), kUnknownProducerMessage);
@@ -160,7 +160,7 @@ TEST_F(HeaderReader, OpenDialogIsAskedForADemFile) {
   EXPECT_EQ(dialog.defaultExtension, "dem");
   EXPECT_STREQ(app.fileTitle, "some file.dem");  // the banner shows it in small letters
   // Waiting while the header is read, then while the map is plotted.
-  EXPECT_EQ(headless::cursorHistory(), (std::vector<int>{32514, 32512, 32514, 32512}));
+  EXPECT_EQ(headless::cursorHistory(), (std::vector<platform::CursorKind>{kWaitCursor, kArrowCursor, kWaitCursor, kArrowCursor}));
 }
 
 TEST_F(HeaderReader, FirstUseNoteUntilADialogReturnsAPath) {

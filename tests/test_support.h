@@ -12,6 +12,10 @@
 #include "fixture/dem_fixture.h"
 #include "platform/headless/headless.h"
 
+// The cursors the program shows, as the layer reports them.
+constexpr platform::CursorKind kArrowCursor = platform::CursorKind::Arrow;
+constexpr platform::CursorKind kWaitCursor = platform::CursorKind::Wait;
+
 // An accepted header in metres over the given extent, 30 m apart in x and
 // `spacingY` apart along each profile; no profiles yet.
 inline fixture::DemFile metricDem(double minX, double minY, double maxX, double maxY, double spacingY = 30) {

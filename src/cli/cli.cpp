@@ -13,8 +13,8 @@
 #include "cli/session.h"
 #include "state/app_state.h"
 #include "display/banner_text.h"
+#include "export/export_dialog.h"
 #include "export/point_writer.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -276,8 +276,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   if (*renderCommand) return render(dem, png, err);
   if (*exportCommand) {
     bool dragged = !request.dragRect.empty() || !request.dragCircle.empty();
-    if (dragged && std::to_string(request.thin).size() > static_cast<std::size_t>(platform::kEditFieldDigits)) {
-      err << "tarnwick-cli: --thin: the export dialog takes at most " << platform::kEditFieldDigits << " digits\n";
+    if (dragged && std::to_string(request.thin).size() > static_cast<std::size_t>(kRemoveFieldDigits)) {
+      err << "tarnwick-cli: --thin: the export dialog takes at most " << kRemoveFieldDigits << " digits\n";
       return kUsageError;
     }
     return exportSelection(request, out, err);

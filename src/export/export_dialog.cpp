@@ -13,6 +13,7 @@ INT_PTR initialise(HWND dialog) {
   SetDlgItemInt(dialog, IDC_COLS, static_cast<UINT>(static_cast<int>(app.selCols)), FALSE);
   SetDlgItemInt(dialog, IDC_ROWS, static_cast<UINT>(static_cast<int>(app.selRows)), FALSE);
   SetDlgItemInt(dialog, IDC_REMOVE, 0, FALSE);
+  SendDlgItemMessageA(dialog, IDC_REMOVE, EM_LIMITTEXT, kRemoveFieldDigits, 0);
   return TRUE;
 }
 

@@ -4,4 +4,8 @@
 
 #include "platform/win32.h"
 
+// The thinning field is 10 dialog units wide and does not scroll: in the
+// dialog's 8-point font it shows two digits, and takes no more.
+constexpr int kRemoveFieldDigits = 2;
+
 INT_PTR CALLBACK exportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -4,6 +4,10 @@
 // never included by program code.
 #pragma once
 
+#ifndef TARNWICK_PLATFORM_INTERNAL
+#error "platform internals: only the layer's own files read them; a backend reads platform/backend.h"
+#endif
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -34,6 +38,7 @@ struct DialogItem {
   DWORD style;
   std::string text;
   bool checked = false;
+  int textLimit = 32767;  // an edit field's, until EM_LIMITTEXT sets another
 };
 
 struct HWND__ {
@@ -129,10 +134,7 @@ struct State {
 State& state();
 // Fresh state for a new session: windows, queue, capture, clip, cursor.
 void resetState();
-bool isWindow(HWND window);
-HWND mainWindow();  // the first top-level window still alive, or null
-// A mouse position in `window`'s client area packed for a mouse message, held
-// inside an active cursor clip as the system holds the pointer there.
-LPARAM heldPosition(HWND window, int x, int y);
+// The ids LoadCursorA knows (IDC_ARROW and IDC_WAIT's numbers).
+constexpr int kArrowCursorId = 32512, kWaitCursorId = 32514;
 
 }  // namespace platform

@@ -139,6 +139,7 @@ typedef OPENFILENAMEA* LPOPENFILENAMEA;
 #define WM_QUIT 0x0012
 #define WM_KEYDOWN 0x0100
 #define WM_INITDIALOG 0x0110
+#define EM_LIMITTEXT 0x00C5
 #define WM_COMMAND 0x0111
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
@@ -269,6 +270,7 @@ BOOL WINAPI CheckRadioButton(HWND dialog, int first, int last, int check);
 BOOL WINAPI SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
 UINT WINAPI GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
 UINT WINAPI IsDlgButtonChecked(HWND dialog, int id);
+LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Files.
 HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,

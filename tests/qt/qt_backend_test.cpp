@@ -25,7 +25,6 @@
 #include "resources/resource.h"
 #include "platform/dialogs/resources.h"
 #include "platform/headless/headless.h"
-#include "platform/platform_state.h"
 #include "platform/qt/dialog_widget.h"
 #include "platform/qt/qt_backend.h"
 
@@ -42,7 +41,7 @@ class QtBackendTest : public ::testing::Test {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* m = qobject_cast<QMainWindow*>(w)) mainWidget = m;
     ASSERT_NE(mainWidget, nullptr);
-    platform::state().queue.clear();
+    headless::dropQueuedMessages();
   }
   void TearDown() override {
     DestroyWindow(window);
@@ -59,7 +58,7 @@ class QtBackendTest : public ::testing::Test {
     }
     return nullptr;
   }
-  MSG lastPosted() { return platform::state().queue.back(); }
+  MSG lastPosted() { return headless::queuedMessages().back(); }
 
   qtbackend::QtBackend backend;
   HWND window = nullptr;
@@ -118,6 +117,7 @@ INT_PTR CALLBACK recordingDialogProc(HWND dialog, UINT message, WPARAM wParam, L
   if (message == WM_INITDIALOG) {
     CheckRadioButton(dialog, IDC_COMMA, IDC_SPACE, IDC_COMMA);
     SetDlgItemInt(dialog, IDC_COLS, 68, FALSE);
+    SendDlgItemMessageA(dialog, IDC_REMOVE, EM_LIMITTEXT, 2, 0);  // as the export dialog limits it
     return TRUE;
   }
   if (message != WM_COMMAND) return FALSE;
@@ -158,7 +158,7 @@ TEST_F(QtBackendTest, ExportDialogIsBuiltFromItsTemplate) {
     }
     auto* edit = dialog->findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr);
-    QTest::keyClicks(edit, "a1x23");  // letters refused; two digits fit
+    QTest::keyClicks(edit, "a1x23");  // letters refused; the two digits EM_LIMITTEXT allows
     EXPECT_EQ(edit->text(), "12");
     QTest::keyClick(edit, Qt::Key_Return);  // OK is the default button
   });

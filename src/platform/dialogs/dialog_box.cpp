@@ -1,19 +1,20 @@
 // Modal dialogs built from a template in tarnwick.rc, and their controls.
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 
 #include "platform/backend.h"
-#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/control_styles.h"
 #include "platform/dialogs/resources.h"
 #include "platform/platform_state.h"
 
 namespace {
 
-constexpr DWORD kTypeMask = 0x0F;
-constexpr DWORD kAutoRadio = 9;  // BS_AUTORADIOBUTTON
-constexpr DWORD kEsNumber = 0x2000;
-
-bool isDialog(HWND dialog) { return platform::isWindow(dialog) && dialog->dialogProc; }
+using platform::isDialog;
+using platform::styles::kBsAutoRadioButton;
+using platform::styles::kEsNumber;
+using platform::styles::kTypeMask;
+constexpr DWORD kAutoRadio = kBsAutoRadioButton;
 
 LRESULT CALLBACK dialogWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
@@ -93,6 +94,17 @@ UINT WINAPI GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) 
   return negative ? static_cast<UINT>(-static_cast<long long>(value)) : static_cast<UINT>(value);
 }
 
+LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM) {
+  DialogItem* item = isDialog(dialog) ? dialog->item(id) : nullptr;
+  if (!item) return 0;
+  if (message != EM_LIMITTEXT) {
+    PLATFORM_UNIMPLEMENTED("SendDlgItemMessageA with a message other than EM_LIMITTEXT");
+    return 0;
+  }
+  item->textLimit = wParam == 0 ? 0x7FFFFFFE : static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE));
+  return 0;
+}
+
 UINT WINAPI IsDlgButtonChecked(HWND dialog, int id) {
   DialogItem* item = isDialog(dialog) ? dialog->item(id) : nullptr;
   return item && item->checked ? BST_CHECKED : BST_UNCHECKED;
@@ -124,16 +136,11 @@ void typeInto(HWND dialog, int id, const std::string& typed) {
   std::string text;
   for (char c : typed) {
     if ((item->style & kEsNumber) && (c < '0' || c > '9')) continue;  // refused, as ES_NUMBER does
-    if (text.size() >= static_cast<std::size_t>(kEditFieldDigits)) break;  // no room without scrolling
+    if (text.size() >= static_cast<std::size_t>(item->textLimit)) break;  // EM_LIMITTEXT
     text += c;
   }
   item->text = text;
   dialog->dialogProc(dialog, WM_COMMAND, static_cast<WPARAM>(id) | (0x0300u << 16), 0);  // EN_CHANGE
-}
-
-std::string itemText(HWND dialog, int id) {
-  DialogItem* item = isDialog(dialog) ? dialog->item(id) : nullptr;
-  return item ? item->text : "";
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/dialogs/resources.h"
 
+#include "platform/dialogs/control_styles.h"
+
 #include <cctype>
 #include <map>
 #include <memory>
@@ -19,14 +21,16 @@ struct Token {
 
 // The names a style expression may use, with their values.
 const std::map<std::string, long>& styleNames() {
+  using namespace platform::styles;
   static const std::map<std::string, long> names = {
-      {"WS_POPUP", 0x80000000L}, {"WS_CHILD", 0x40000000L},   {"WS_VISIBLE", 0x10000000L},
-      {"WS_CAPTION", 0x00C00000L}, {"WS_BORDER", 0x00800000L}, {"WS_SYSMENU", 0x00080000L},
-      {"WS_GROUP", 0x00020000L},  {"WS_TABSTOP", 0x00010000L}, {"DS_MODALFRAME", 0x80},
-      {"DS_SETFONT", 0x40},       {"SS_LEFT", 0},              {"SS_CENTER", 1},
-      {"BS_PUSHBUTTON", 0},       {"BS_DEFPUSHBUTTON", 1},     {"BS_AUTORADIOBUTTON", 9},
-      {"BS_GROUPBOX", 7},         {"ES_CENTER", 1},            {"ES_NUMBER", 0x2000},
-      {"ES_AUTOHSCROLL", 0x80},   {"IDOK", 1},                 {"IDCANCEL", 2},
+      {"WS_POPUP", WS_POPUP},          {"WS_CHILD", WS_CHILD},           {"WS_VISIBLE", WS_VISIBLE},
+      {"WS_CAPTION", WS_CAPTION},      {"WS_BORDER", WS_BORDER},         {"WS_SYSMENU", WS_SYSMENU},
+      {"WS_GROUP", WS_GROUP},          {"WS_TABSTOP", WS_TABSTOP},       {"DS_MODALFRAME", kDsModalFrame},
+      {"DS_SETFONT", kDsSetFont},      {"SS_LEFT", kSsLeft},             {"SS_CENTER", kSsCenter},
+      {"BS_PUSHBUTTON", kBsPushButton}, {"BS_DEFPUSHBUTTON", kBsDefPushButton},
+      {"BS_AUTORADIOBUTTON", kBsAutoRadioButton},                        {"BS_GROUPBOX", kBsGroupBox},
+      {"ES_CENTER", kEsCenter},        {"ES_NUMBER", kEsNumber},         {"ES_AUTOHSCROLL", kEsAutoHScroll},
+      {"IDOK", IDOK},                  {"IDCANCEL", IDCANCEL},
   };
   return names;
 }

@@ -2,6 +2,10 @@
 // (glyphs_freetype.cpp), nothing where it does not (glyphs_none.cpp).
 #pragma once
 
+#ifndef TARNWICK_PLATFORM_INTERNAL
+#error "platform internals: only the layer's own files read them"
+#endif
+
 #include <string>
 
 #include "platform/platform_state.h"

@@ -1,6 +1,10 @@
 // Pixel access to a window's client framebuffer, clipped to the client area.
 #pragma once
 
+#ifndef TARNWICK_PLATFORM_INTERNAL
+#error "platform internals: only the layer's own files read them"
+#endif
+
 #include <algorithm>
 #include <cstdint>
 

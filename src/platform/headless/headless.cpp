@@ -4,8 +4,9 @@
 #include <deque>
 
 #include "platform/backend.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/gdi/text_record.h"
+// The session's own records (reset, the queue and the cursor's history) are
+// the layer's; the backend below sees only backend.h's view.
 #include "platform/platform_state.h"
 
 namespace {
@@ -103,9 +104,13 @@ void answerOverwrite(bool replace) { headlessBackend().overwriteAnswers.push_bac
 void answerDialog(std::function<void(HWND)> act) { headlessBackend().dialogAnswers.push_back(std::move(act)); }
 void clickButton(HWND dialog, int id) { platform::clickButton(dialog, id); }
 void typeInto(HWND dialog, int id, const std::string& text) { platform::typeInto(dialog, id, text); }
-std::string itemText(HWND dialog, int id) { return platform::itemText(dialog, id); }
+std::string itemText(HWND dialog, int id) {
+  for (const platform::DialogItemState& item : platform::dialogItems(dialog))
+    if (item.id == id) return item.text;
+  return "";
+}
 bool itemChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-std::string dialogCaption(HWND dialog) { return dialog->title; }
+std::string dialogCaption(HWND dialog) { return platform::windowTitle(dialog); }
 const std::vector<std::string>& overwritePrompts() { return headlessBackend().prompts; }
 
 void press(HWND window, int x, int y) { SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, platform::heldPosition(window, x, y)); }
@@ -117,8 +122,17 @@ void release(HWND window, int x, int y) { SendMessageA(window, WM_LBUTTONUP, 0, 
 HWND mainWindow() { return platform::mainWindow(); }
 const std::vector<MessageBoxRecord>& messageBoxes() { return headlessBackend().boxes; }
 const std::vector<FileDialogRecord>& fileDialogs() { return headlessBackend().dialogs; }
-int currentCursor() { return platform::state().cursor ? platform::state().cursor->id : 0; }
-const std::vector<int>& cursorHistory() { return platform::state().cursorHistory; }
+platform::CursorKind currentCursor() { return platform::cursorKind(); }
+std::vector<platform::CursorKind> cursorHistory() {
+  std::vector<platform::CursorKind> kinds;
+  for (int id : platform::state().cursorHistory)
+    kinds.push_back(id == platform::kWaitCursorId    ? platform::CursorKind::Wait
+                    : id == platform::kArrowCursorId ? platform::CursorKind::Arrow
+                                                     : platform::CursorKind::None);
+  return kinds;
+}
+std::vector<MSG> queuedMessages() { return {platform::state().queue.begin(), platform::state().queue.end()}; }
+void dropQueuedMessages() { platform::state().queue.clear(); }
 HWND capture() { return platform::state().capture; }
 bool clipActive() { return platform::state().clipActive; }
 RECT clipRect() { return platform::state().clip; }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/gdi/text_record.h"
 #include "platform/win32.h"
 
@@ -67,8 +68,11 @@ HWND mainWindow();  // the first window still open, or null
 const std::vector<MessageBoxRecord>& messageBoxes();
 const std::vector<FileDialogRecord>& fileDialogs();
 const std::vector<std::string>& overwritePrompts();  // the paths asked about
-int currentCursor();                       // 32512 arrow, 32514 wait, 0 none set
-const std::vector<int>& cursorHistory();   // every SetCursor, in order
+platform::CursorKind currentCursor();
+std::vector<platform::CursorKind> cursorHistory();  // every SetCursor, in order
+// Posted and not yet fetched, oldest first; and forgetting them.
+std::vector<MSG> queuedMessages();
+void dropQueuedMessages();
 HWND capture();
 bool clipActive();
 RECT clipRect();

@@ -12,18 +12,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/dialogs/dialogs.h"
+#include "platform/backend.h"
+#include "platform/dialogs/control_styles.h"
 #include "platform/dialogs/resources.h"
-#include "platform/platform_state.h"
 #include "platform/qt/window_kinds.h"
 
 namespace qtbackend {
 
 namespace {
 
-constexpr DWORD kTypeMask = 0x0F;
-constexpr DWORD kDefPushButton = 1, kGroupBox = 7, kAutoRadio = 9;
-constexpr DWORD kEsCenter = 0x0001, kEsNumber = 0x2000, kSsCenter = 0x0001;
+using namespace platform::styles;
+constexpr int kWidestShownLimit = 8;  // more is no field sized to its characters
 
 // The template's dialog units were laid out for its face. Windows' "MS Sans
 // Serif" is no font a Linux desktop has, and fontconfig would hand us its
@@ -41,8 +40,8 @@ QFont dialogFont(const platform::DialogTemplate& t) {
 }  // namespace
 
 DialogWidget::DialogWidget(HWND dialog, QWidget* owner) : QDialog(owner), dialog_(dialog) {
-  const platform::DialogTemplate* t = platform::findDialogTemplate(dialog->dialogTemplate);
-  setWindowTitle(QString::fromLatin1(dialog->title.c_str()));
+  const platform::DialogTemplate* t = platform::findDialogTemplate(platform::dialogTemplateId(dialog));
+  setWindowTitle(QString::fromLatin1(platform::windowTitle(dialog).c_str()));
   makeModalDialog(*this);
   if (!t) return;
   setFont(dialogFont(*t));
@@ -62,27 +61,27 @@ DialogWidget::DialogWidget(HWND dialog, QWidget* owner) : QDialog(owner), dialog
       auto* edit = new QLineEdit(this);
       if (c.style & kEsNumber)
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
-      edit->setMaxLength(platform::kEditFieldDigits);
+      edit->setMaxLength(textLimit(id));
       if (c.style & kEsCenter) edit->setAlignment(Qt::AlignCenter);
       connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& typed) {
         platform::typeInto(dialog_, id, typed.toStdString());
         showItems();
       });
       widget = edit;
-    } else if (type == kGroupBox) {
+    } else if (type == kBsGroupBox) {
       widget = new QGroupBox(text, this);
-    } else if (type == kAutoRadio) {
+    } else if (type == kBsAutoRadioButton) {
       auto* radio = new QRadioButton(text, this);
       connect(radio, &QRadioButton::clicked, this, [this, id] { click(id); });
       widget = radio;
     } else {
       auto* button = new QPushButton(text, this);
       button->setAutoDefault(false);
-      button->setDefault(type == kDefPushButton);
+      button->setDefault(type == kBsDefPushButton);
       connect(button, &QPushButton::clicked, this, [this, id] { click(id); });
       widget = button;
     }
-    if (type == kGroupBox) widget->lower();  // a frame behind the buttons it groups
+    if (type == kBsGroupBox) widget->lower();  // a frame behind the buttons it groups
     if (id != -1) widgets_[id] = widget;  // -1: a text nobody changes
     placed.push_back(widget);
   }
@@ -90,10 +89,12 @@ DialogWidget::DialogWidget(HWND dialog, QWidget* owner) : QDialog(owner), dialog
   for (std::size_t i = 0; i < placed.size(); ++i) {
     const platform::DialogControl& c = t->controls[i];
     QRect rect = toPixels(c.x, c.y, c.width, c.height);
-    // An edit field's frame and margins leave its template width too narrow
-    // for the digits it takes: it grows to the right, where it has room.
-    if (auto* edit = qobject_cast<QLineEdit*>(placed[i]))
-      rect.setWidth(std::max(rect.width(), editWidthFor(*edit, platform::kEditFieldDigits)));
+    // A field that does not scroll takes only what its width shows, and the
+    // program limits it to that (EM_LIMITTEXT); our frame and margins leave
+    // the template's width too narrow for it: it grows to the right.
+    auto* edit = qobject_cast<QLineEdit*>(placed[i]);
+    if (edit && !(c.style & kEsAutoHScroll) && edit->maxLength() <= kWidestShownLimit)
+      rect.setWidth(std::max(rect.width(), editWidthFor(*edit, edit->maxLength())));
     placed[i]->setGeometry(rect);
   }
   setFixedSize(toPixels(0, 0, t->width, t->height).size());
@@ -154,19 +155,26 @@ QRect DialogWidget::toPixels(int x, int y, int width, int height) const {
   return QRect(px(x), py(y), px(width), py(height));
 }
 
+int DialogWidget::textLimit(int id) const {
+  for (const platform::DialogItemState& item : platform::dialogItems(dialog_))
+    if (item.id == id) return item.textLimit;
+  return 32767;
+}
+
 void DialogWidget::click(int id) {
   platform::clickButton(dialog_, id);
-  if (dialog_->ended) return done(static_cast<int>(dialog_->result));
+  INT_PTR result = 0;
+  if (platform::dialogHasEnded(dialog_, &result)) return done(static_cast<int>(result));
   showItems();
 }
 
 void DialogWidget::reject() {
-  if (!dialog_->ended) platform::clickButton(dialog_, IDCANCEL);
+  if (!platform::dialogHasEnded(dialog_, nullptr)) platform::clickButton(dialog_, IDCANCEL);
   done(IDCANCEL);
 }
 
 void DialogWidget::showItems() {
-  for (const DialogItem& item : dialog_->items) {
+  for (const platform::DialogItemState& item : platform::dialogItems(dialog_)) {
     auto found = widgets_.find(item.id);
     if (found == widgets_.end()) continue;
     if (auto* edit = qobject_cast<QLineEdit*>(found->second)) {

@@ -34,6 +34,7 @@ class DialogWidget : public QDialog {
   void fitBaseUnits(const platform::DialogTemplate& t, const std::vector<QWidget*>& widgets);
   int textWidthFor(const QWidget& widget) const;
   int editWidthFor(const QLineEdit& edit, int digits) const;
+  int textLimit(int id) const;  // as EM_LIMITTEXT set it
   void click(int id);
   void showItems();
   HWND dialog_;

@@ -10,9 +10,10 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
+#include <map>
 #include <memory>
 
-#include "platform/platform_state.h"
+#include "platform/backend.h"
 #include "platform/qt/window_kinds.h"
 
 namespace qtbackend {
@@ -21,15 +22,17 @@ namespace qtbackend {
 class MainWidget::Client : public QWidget {
  public:
   explicit Client(HWND window) : window_(window) {
-    setFixedSize(window->clientWidth, window->clientHeight);
+    platform::Framebuffer picture = platform::framebuffer(window);
+    setFixedSize(picture.width, picture.height);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
   void showFramebuffer() {
     // 0x00BBGGRR read as 0xAARRGGBB is blue and red swapped: rgbSwapped
     // turns the copy into Qt's order in one pass.
-    QImage picture(reinterpret_cast<const uchar*>(window_->pixels.data()), window_->clientWidth,
-                   window_->clientHeight, window_->clientWidth * 4, QImage::Format_RGB32);
+    platform::Framebuffer frame = platform::framebuffer(window_);
+    QImage picture(reinterpret_cast<const uchar*>(frame.pixels), frame.width, frame.height, frame.width * 4,
+                   QImage::Format_RGB32);
     image_ = picture.rgbSwapped();
     repaint();
   }
@@ -58,13 +61,13 @@ class MainWidget::Client : public QWidget {
   // ClipCursor: the pointer goes back inside the rectangle (screen
   // coordinates of our window's frame, as the program computed them).
   void holdInsideClip(QMouseEvent* event) {
-    auto& state = platform::state();
-    if (!state.clipActive) return;
+    RECT clip;
+    if (!platform::cursorClip(&clip)) return;
     POINT origin{0, 0};
     ClientToScreen(window_, &origin);
     QPoint at = event->position().toPoint() + QPoint(origin.x, origin.y);
-    int x = std::max<int>(state.clip.left, std::min<int>(at.x(), state.clip.right - 1));
-    int y = std::max<int>(state.clip.top, std::min<int>(at.y(), state.clip.bottom - 1));
+    int x = std::max<int>(clip.left, std::min<int>(at.x(), clip.right - 1));
+    int y = std::max<int>(clip.top, std::min<int>(at.y(), clip.bottom - 1));
     if (x != at.x() || y != at.y()) QCursor::setPos(mapToGlobal(QPoint(x - origin.x, y - origin.y)));
   }
   HWND window_;
@@ -72,7 +75,7 @@ class MainWidget::Client : public QWidget {
 };
 
 MainWidget::MainWidget(HWND window) : window_(window), client_(new Client(window)) {
-  setWindowTitle(QString::fromLatin1(window->title.c_str()));
+  setWindowTitle(QString::fromLatin1(platform::windowTitle(window).c_str()));
   setWindowFlags(kMainWindowFlags);
   setCentralWidget(client_);
   buildMenu();
@@ -99,17 +102,16 @@ void MainWidget::showEvent(QShowEvent* event) {
 }
 
 void MainWidget::buildMenu() {
-  if (!window_->menu) return;
   HWND window = window_;
   auto command = [window](UINT id) { return [window, id] { PostMessageA(window, WM_COMMAND, id, 0); }; };
-  for (const HMENU__::Item& top : window_->menu->bar) {
+  for (const platform::MenuEntry& top : platform::menuBar(window_)) {
     QString text = QString::fromLatin1(top.text.c_str());
     if (top.id != 0) {  // a command on the bar itself
       menuBar()->addAction(text, command(top.id))->setData(top.id);
       continue;
     }
     QMenu* menu = menuBar()->addMenu(text);
-    for (const HMENU__::Item& item : top.items) {
+    for (const platform::MenuEntry& item : top.items) {
       QAction* action = menu->addAction(QString::fromLatin1(item.text.c_str()), command(item.id));
       action->setData(item.id);
     }
@@ -118,17 +120,19 @@ void MainWidget::buildMenu() {
 
 void MainWidget::showState() {
   client_->showFramebuffer();
-  if (window_->menu)
-    for (QAction* bar : menuBar()->actions()) {
-      QList<QAction*> actions = bar->menu() ? bar->menu()->actions() : QList<QAction*>{};
-      for (QAction* action : actions)
-        if (HMENU__::Item* item = window_->menu->find(action->data().toUInt())) {
-          action->setCheckable(item->checked);
-          action->setChecked(item->checked);
-        }
-    }
-  HCURSOR cursor = platform::state().cursor;
-  client_->setCursor(cursor && cursor->id == 32514 ? Qt::WaitCursor : Qt::ArrowCursor);
+  std::map<UINT, bool> checked;
+  for (const platform::MenuEntry& top : platform::menuBar(window_))
+    for (const platform::MenuEntry& item : top.items) checked[item.id] = item.checked;
+  for (QAction* bar : menuBar()->actions()) {
+    QList<QAction*> actions = bar->menu() ? bar->menu()->actions() : QList<QAction*>{};
+    for (QAction* action : actions)
+      if (auto found = checked.find(action->data().toUInt()); found != checked.end()) {
+        action->setCheckable(found->second);
+        action->setChecked(found->second);
+      }
+  }
+  bool waiting = platform::cursorKind() == platform::CursorKind::Wait;
+  client_->setCursor(waiting ? Qt::WaitCursor : Qt::ArrowCursor);
 }
 
 void MainWidget::closeEvent(QCloseEvent* event) {

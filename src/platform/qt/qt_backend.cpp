@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "platform/platform_state.h"
 #include "platform/qt/dialog_widget.h"
 #include "platform/qt/main_widget.h"
 #include "platform/qt/window_kinds.h"
@@ -44,7 +43,7 @@ QtBackend::QtBackend() = default;
 QtBackend::~QtBackend() = default;
 
 MainWidget* QtBackend::widgetFor(HWND window) {
-  if (!platform::isWindow(window) || !window->visible || window->dialogProc) return nullptr;
+  if (!platform::isVisible(window) || platform::isDialog(window)) return nullptr;
   auto& widget = widgets_[window];
   if (!widget) {
     widget = std::make_unique<MainWidget>(window);

@@ -9,9 +9,9 @@ using platform::state;
 namespace {
 
 HCURSOR__* systemCursor(int id) {
-  static HCURSOR__ arrow{32512}, wait{32514};
-  if (id == 32512) return &arrow;
-  if (id == 32514) return &wait;
+  static HCURSOR__ arrow{platform::kArrowCursorId}, wait{platform::kWaitCursorId};
+  if (id == platform::kArrowCursorId) return &arrow;
+  if (id == platform::kWaitCursorId) return &wait;
   return nullptr;
 }
 

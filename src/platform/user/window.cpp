@@ -23,14 +23,6 @@ State& state() {
 
 void resetState() { state() = State{}; }
 
-bool isWindow(HWND window) {
-  for (auto& w : state().windows)
-    if (w.get() == window) return true;
-  return false;
-}
-
-HWND mainWindow() { return state().windows.empty() ? nullptr : state().windows.front().get(); }
-
 }  // namespace platform
 
 using platform::state;
