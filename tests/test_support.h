@@ -4,13 +4,44 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "cli/session.h"
 #include "state/app_state.h"
 #include "fixture/dem_fixture.h"
 #include "platform/headless/headless.h"
+
+// A file's bytes, all of them.
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Writes exactly `bytes` to `path` (replacing what was there); returns the path.
+inline std::string writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  return path;
+}
+
+// The client area is all black (nothing drawn, or blacked out).
+inline bool allBlack(HWND window) {
+  const auto& p = headless::pixels(window);
+  return std::all_of(p.begin(), p.end(), [](std::uint32_t c) { return c == 0; });
+}
+
+// Back to the program's start, for a test that runs WinMain or the bare
+// functions itself: no windows, no records, a fresh state record.
+inline void restartSession() {
+  headless::reset();
+  resetAppState();
+}
 
 // The cursors the program shows, as the layer reports them.
 constexpr platform::CursorKind kArrowCursor = platform::CursorKind::Arrow;

@@ -10,20 +10,14 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$build/e2e-linux
-rm -rf "$work" && mkdir -p "$work"
-cp "$root/samples/tarn-ridge.dem" "$work/"
-printf 'Digital Elevation Model by Qarn\n%1100s' '' > "$work/broken.dem"  # a line feed in its first record
 
 . "$root/tests/e2e/x_session.sh"
-startDisplay
-app=
-cleanup() { [[ -n $app ]] && kill "$app" 2>/dev/null; kill "$xvfb" 2>/dev/null; true; }
-trap cleanup EXIT
+startSession
 
 cd "$work"
 "$build/src/tarnwick" 2>"$work/tarnwick.log" &
 app=$!
-main=$(window "Tarnwick v1.4 \\(https://tarnwick.example.org\\)")
+main=$(mainWindow)
 eval "$(xdotool getwindowgeometry --shell "$main")"
 menu=$((HEIGHT - 696))  # the client area lies right below the menu bar
 [[ $WIDTH -eq 954 && $menu -gt 0 ]] || fail "window of $WIDTH x $HEIGHT"

@@ -13,21 +13,14 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$build/e2e-linux-wm
-rm -rf "$work" && mkdir -p "$work"
-cp "$root/samples/tarn-ridge.dem" "$work/"
-printf 'Digital Elevation Model by Qarn\n%1100s' '' > "$work/broken.dem"  # a line feed in its first record
 
 . "$root/tests/e2e/x_session.sh"
-startDisplay
-app= wm=
-cleanup() { [[ -n $app ]] && kill "$app" 2>/dev/null; [[ -n $wm ]] && kill "$wm" 2>/dev/null; kill "$xvfb" 2>/dev/null; true; }
-trap cleanup EXIT
+startSession
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
 
-caption="Tarnwick v1.4 (https://tarnwick.example.org)"
 cli() { "$build/src/tarnwick-cli" "$@"; }
 # A window's client area on the screen (xdotool reports it relative to the
 # frame the window manager put around it): X Y WIDTH HEIGHT.
@@ -47,7 +40,7 @@ cd "$work"
 "$build/src/tarnwick" tarn-ridge.dem 2>"$work/tarnwick.log" &
 app=$!
 window "Note:" >/dev/null; xdotool key Return; gone "Note:"
-main=$(window "Tarnwick v1.4 \\(https://tarnwick.example.org\\)")
+main=$(mainWindow)
 [[ $(xdotool getwindowname "$main") == "$caption" ]] || fail "caption \"$(xdotool getwindowname "$main")\""
 onlyCloseBox "$main" "the main window"
 
@@ -90,6 +83,6 @@ onlyCloseBox "$box" "the message box"
 shot rejected
 cli info broken.dem >/dev/null 2>&1 && fail "tarnwick-cli info accepts the broken file"
 xdotool key Return; gone "Error"
-main=$(window "Tarnwick v1.4 \\(https://tarnwick.example.org\\)")
+main=$(mainWindow)
 exitByMenu
 echo "e2e: the Linux window passed under a window manager (screenshots in $work)"

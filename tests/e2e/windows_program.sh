@@ -15,17 +15,11 @@ windows=$(cd "$2" && pwd)
 exe=$(realpath "${3:-$windows/src/tarnwick.exe}")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$windows/e2e-windows
-rm -rf "$work" && mkdir -p "$work"
-cp "$root/samples/tarn-ridge.dem" "$work/"
-printf 'Digital Elevation Model by Qarn\n%1100s' '' > "$work/broken.dem"  # a line feed in its first record
 
 # The display first: Wine's desktop process starts with the first program
 # and keeps the display it found.
 . "$root/tests/e2e/x_session.sh"
-startDisplay
-app=
-cleanup() { [[ -n $app ]] && kill "$app" 2>/dev/null; kill "$xvfb" 2>/dev/null; true; }
-trap cleanup EXIT
+startSession
 . "$root/tests/e2e/wine_prefix.sh" "$windows"
 
 cli() { "$native/src/tarnwick-cli" "$@"; }
@@ -35,7 +29,7 @@ windowsPath() { local p=$work/$1; echo "Z:${p//\//\\}"; }
 cd "$work"
 wine "$exe" 2>"$work/wine.log" &
 app=$!
-main=$(window "Tarnwick v1.4 \\(https://tarnwick.example.org\\)")
+main=$(mainWindow)
 eval "$(xdotool getwindowgeometry --shell "$main")"
 [[ $WIDTH -eq 960 && $HEIGHT -eq 740 ]] || fail "window of $WIDTH x $HEIGHT"
 
@@ -111,7 +105,7 @@ exitByMenu
 wine "$exe" "$(windowsPath tarn-ridge.dem)" 2>>"$work/wine.log" &
 app=$!
 window "Note:" >/dev/null; xdotool key Return; gone "Note:"
-main=$(window "Tarnwick v1.4 \\(https://tarnwick.example.org\\)")
+main=$(mainWindow)
 sleep 1; shot started
 read -r shotX shotY < <(frameAt started.png)
 mapPart started.png "$((shotX - renderX))" "$((shotY - renderY))" started-map.png

@@ -1,9 +1,30 @@
-# What the end-to-end runs share, sourced by them: an Xvfb display of their
-# own, windows found by their exact title through xdotool (there is no window
-# manager to ask), screenshots and their pixels. Expects $work, the folder
-# the run leaves its screenshots in.
+# What the end-to-end runs share, sourced by them: their work folder, an Xvfb
+# display of their own, windows found by their exact title through xdotool,
+# screenshots and their pixels, the main window's caption. Expects $root (the
+# project) and $work (the folder the run leaves its screenshots in).
 
 fail() { echo "e2e: $*" >&2; exit 1; }
+
+caption="Tarnwick v1.4 (https://tarnwick.example.org)"
+mainWindow() { window "$(sed 's/[().]/\\&/g' <<<"$caption")"; }  # its id, once it is on the screen
+
+# The prelude of a run: the work folder emptied, with the sample and a DEM
+# the program rejects (a line feed in its first record); a display; and, at
+# the exit, the program ($app), a window manager ($wm) and Xvfb ended.
+startSession() {
+  rm -rf "$work" && mkdir -p "$work"
+  cp "$root/samples/tarn-ridge.dem" "$work/"
+  printf 'Digital Elevation Model by Qarn\n%1100s' '' >"$work/broken.dem"
+  app= wm=
+  trap endSession EXIT
+  startDisplay
+}
+endSession() {
+  [[ -n ${app:-} ]] && kill "$app" 2>/dev/null
+  [[ -n ${wm:-} ]] && kill "$wm" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  true
+}
 
 # Starts Xvfb on a free display and exports DISPLAY; xvfb holds its pid.
 startDisplay() {

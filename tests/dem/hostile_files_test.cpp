@@ -54,13 +54,6 @@ struct Case {
   Outcome outcome;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 }  // namespace
@@ -117,7 +110,7 @@ TEST_F(HostileFiles, EachEndsWithTheOutcomePromised) {
     SCOPED_TRACE(c.name);
     SetUp();
     std::string path = fixture::tempPath("hostile.dem");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes();
+    writeBytes(path, c.bytes());
     const std::string before = slurp(path);
     ASSERT_EQ(session->open(path), c.outcome.openMessage);
     if (*c.outcome.openMessage) {

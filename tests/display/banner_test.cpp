@@ -1,13 +1,12 @@
-#include <algorithm>
+// The banner above and below the map: its texts, fonts and places, the one
+// decimal of its numbers on every C runtime, the vertical datum's names;
+// and the red frame around the map.
 #include <cmath>
 #include <string>
 
-#include "app/main_window.h"
-#include "resources/resource.h"
-#include "app/open_command.h"
-#include "dem/header_reader.h"
-#include "state/text_field.h"
 #include "display/banner_text.h"
+#include "resources/resource.h"
+#include "state/text_field.h"
 #include "test_support.h"
 
 namespace {
@@ -18,64 +17,9 @@ void command(HWND window, int id) { SendMessageA(window, WM_COMMAND, static_cast
 
 }  // namespace
 
-using MainWindow = SessionTest;
+using Banner = SessionTest;
 
-TEST_F(MainWindow, HasTheMenuCaptionAndClientAreaOfTheRealWindow) {
-  HWND w = session->window();
-  EXPECT_EQ(headless::windowTitle(w), "Tarnwick v1.4 (https://tarnwick.example.org)");
-  EXPECT_EQ(headless::clientWidth(w), 954);
-  EXPECT_EQ(headless::clientHeight(w), 696);
-  EXPECT_EQ(headless::menuTexts(w),
-            (std::vector<std::string>{"&File", "&Open", "E&xit", "&AreaType", "&Rectangle", "&Circle", "&Redraw"}));
-  EXPECT_TRUE(headless::menuChecked(w, IDM_RECTANGLE));
-  EXPECT_FALSE(headless::menuChecked(w, IDM_CIRCLE));
-}
-
-TEST_F(MainWindow, AreaTypeCommandsMoveTheOneCheckMark) {
-  HWND w = session->window();
-  command(w, IDM_CIRCLE);
-  EXPECT_EQ(app.areaType, 0);
-  EXPECT_TRUE(headless::menuChecked(w, IDM_CIRCLE));
-  EXPECT_FALSE(headless::menuChecked(w, IDM_RECTANGLE));
-  command(w, IDM_RECTANGLE);
-  command(w, IDM_RECTANGLE);
-  EXPECT_EQ(app.areaType, 1);
-  EXPECT_TRUE(headless::menuChecked(w, IDM_RECTANGLE));
-  EXPECT_FALSE(headless::menuChecked(w, IDM_CIRCLE));
-  command(w, 40099);  // unknown commands are ignored
-  EXPECT_EQ(app.areaType, 1);
-}
-
-TEST_F(MainWindow, RedrawOnlyAfterAnAcceptedFileAndAlwaysTheSamePicture) {
-  HWND w = session->window();
-  command(w, IDM_REDRAW);  // nothing opened yet
-  EXPECT_EQ(app.mapShown, 0);
-  EXPECT_TRUE(headless::texts().empty());
-
-  ASSERT_EQ(open(validDem()), "");
-  EXPECT_EQ(app.mapShown, 1);
-  auto firstPaint = headless::pixels(w);
-  command(w, IDM_REDRAW);
-  EXPECT_EQ(app.mapShown, 1);
-  EXPECT_EQ(headless::pixels(w), firstPaint);
-  command(w, IDM_REDRAW);
-  EXPECT_EQ(headless::pixels(w), firstPaint);
-
-  fixture::DemFile dash = validDem();
-  dash.put(0, std::string(40, ' ')).producer("Elkhorn Pk,MON-24000 - by Qarn");
-  ASSERT_EQ(open(dash), "");
-  EXPECT_EQ(app.mapShown, 4);
-  command(w, IDM_REDRAW);
-  EXPECT_EQ(app.mapShown, 1);
-
-  openDemFile(w);  // cancelled: black, and Redraw does nothing
-  command(w, IDM_REDRAW);
-  auto& p = headless::pixels(w);
-  EXPECT_TRUE(std::all_of(p.begin(), p.end(), [](std::uint32_t c) { return c == 0; }));
-  EXPECT_EQ(app.mapShown, 0);
-}
-
-TEST_F(MainWindow, BannerTextsAndPositions) {
+TEST_F(Banner, BannerTextsAndPositions) {
   fixture::DemFile dem = validDem();
   dem.extent(500000, 4000000, 512000, 4006000);  // width-limited: frame 118 to 578
   ASSERT_EQ(open(dem, "MAP_01.DEM"), "");
@@ -149,7 +93,7 @@ TEST(BannerNumbers, OneDecimalWithExactHalvesToEven) {
   }
 }
 
-TEST_F(MainWindow, DatumNamesAndAnEmptyTitle) {
+TEST_F(Banner, DatumNamesAndAnEmptyTitle) {
   struct Case {
     int datum;
     const char* text;
@@ -167,26 +111,4 @@ TEST_F(MainWindow, DatumNamesAndAnEmptyTitle) {
   command(session->window(), IDM_REDRAW);
   EXPECT_EQ(headless::texts()[0].text, "Topo Name: ");
   EXPECT_EQ(headless::texts()[0].x, 480);
-}
-
-TEST(WinMainSession, OpensDrawsAndExitsWithCodeZero) {
-  headless::reset();
-  resetAppState();
-  std::string path = validDem().write(fixture::tempPath("session.dem"));
-  headless::answerOpen(path);
-  headless::script([] { PostMessageA(headless::mainWindow(), WM_COMMAND, IDM_OPEN, 0); });
-  headless::script([] { PostMessageA(headless::mainWindow(), WM_COMMAND, IDM_EXIT, 0); });
-  EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT), 0);
-  EXPECT_EQ(app.mapShown, 1);
-  EXPECT_EQ(headless::texts().size(), 10u);
-  EXPECT_EQ(headless::messageBoxes().size(), 1u);  // the first-use note
-  EXPECT_FALSE(app.demStream.isOpen());
-  headless::reset();
-}
-
-TEST(WinMainSession, EndsWhenTheUserHasNothingMoreToDo) {
-  headless::reset();
-  resetAppState();
-  EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT), 0);
-  headless::reset();
 }

@@ -6,13 +6,12 @@
 
 #include "state/dem_stream.h"
 #include "fixture/dem_fixture.h"
+#include "test_support.h"
 
 namespace {
 
 std::string writeFile(const std::string& name, const std::string& bytes) {
-  std::string path = fixture::tempPath(name);
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
+  return writeBytes(fixture::tempPath(name), bytes);
 }
 
 std::string readText(DemStream& s, int count, int stop = '\n') {

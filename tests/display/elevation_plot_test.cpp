@@ -154,7 +154,7 @@ TEST_F(Plot, VoidMarkersAndElevationsCutByTheEndOfTheFileAreNotDrawn) {
   // Cut inside elevation 3: its field is no longer whole.
   bytes.resize(1024 + 144 + 3 * 6 + 3);
   std::string path = fixture::tempPath("cut.dem");
-  std::ofstream(path, std::ios::binary) << bytes;
+  writeBytes(path, bytes);
   ASSERT_EQ(session->open(path), "");
   HWND w = session->window();
   EXPECT_EQ(headless::pixel(w, 480, 664), rgb(255, 144, 0));

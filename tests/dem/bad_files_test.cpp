@@ -69,7 +69,7 @@ TEST(BadFiles, RandomDamageNeverCrashes) {
     if (random() % 3 == 0) bytes.resize(random() % bytes.size());
     if (round % 2 == 0) bytes.replace(0, 31, "Digital Elevation Model by Qarn");  // keep it recognised
     std::string path = fixture::tempPath("damaged.dem");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    writeBytes(path, bytes);
     SCOPED_TRACE(round);
     Session session;
     session.open(path);
@@ -97,7 +97,7 @@ TEST(BadFiles, ExtremeHeaderValues) {
     std::string bytes = dem.bytes();
     bytes.replace(f.position, std::string(f.text).size(), f.text);
     std::string path = fixture::tempPath("extreme.dem");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    writeBytes(path, bytes);
     session.open(path);
     exercise(session);
   }

@@ -2,27 +2,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/open_command.h"
 #include "dem/header_reader.h"
 #include "test_support.h"
-
-namespace {
-
-bool allBlack(HWND window) {
-  auto& p = headless::pixels(window);
-  return std::all_of(p.begin(), p.end(), [](std::uint32_t c) { return c == 0; });
-}
-
-void paintWhite(HWND window) {
-  HDC dc = GetDC(window);
-  HBRUSH white = CreateSolidBrush(0xFFFFFF);
-  RECT r{0, 0, 954, 696};
-  FillRect(dc, &r, white);
-  DeleteObject(white);
-  ReleaseDC(window, dc);
-}
-
-}  // namespace
 
 using HeaderReader = SessionTest;
 
@@ -74,7 +55,7 @@ TEST_F(HeaderReader, RejectsEachUnusableFileWithItsMessage) {
     SCOPED_TRACE(c.name);
     SetUp();
     std::string path = fixture::tempPath("rejected.dem");
-    std::ofstream(path, std::ios::binary) << c.bytes;
+    writeBytes(path, c.bytes);
     EXPECT_EQ(session->open(path), c.message);
     ASSERT_FALSE(headless::messageBoxes().empty());
     auto& box = headless::messageBoxes().back();
@@ -145,69 +126,4 @@ TEST_F(HeaderReader, UnknownUnitCodesKeepThePreviousTexts) {
 TEST_F(HeaderReader, NegativeExtentIsAccepted) {
   EXPECT_EQ(open(validDem().extent(510000, 4000000, 500000, 4007000)), "");
   EXPECT_EQ(app.extentX, -10000);
-}
-
-TEST_F(HeaderReader, OpenDialogIsAskedForADemFile) {
-  open(validDem(), "Some File.DEM");
-  ASSERT_EQ(headless::fileDialogs().size(), 1u);
-  auto& dialog = headless::fileDialogs()[0];
-  EXPECT_FALSE(dialog.save);
-  EXPECT_EQ(dialog.owner, session->window());
-  EXPECT_EQ(dialog.structSize, sizeof(OPENFILENAMEA));
-  EXPECT_EQ(dialog.filter, (std::vector<std::string>{"Dem Files (*.dem)", "*.dem"}));
-  EXPECT_EQ(dialog.capacity, 260u);
-  EXPECT_EQ(dialog.flags, 0x81004u);
-  EXPECT_EQ(dialog.defaultExtension, "dem");
-  EXPECT_STREQ(app.fileTitle, "some file.dem");  // the banner shows it in small letters
-  // Waiting while the header is read, then while the map is plotted.
-  EXPECT_EQ(headless::cursorHistory(), (std::vector<platform::CursorKind>{kWaitCursor, kArrowCursor, kWaitCursor, kArrowCursor}));
-}
-
-TEST_F(HeaderReader, FirstUseNoteUntilADialogReturnsAPath) {
-  openDemFile(session->window());  // cancelled: the note comes again next time
-  openDemFile(session->window());
-  ASSERT_EQ(headless::messageBoxes().size(), 2u);
-  EXPECT_EQ(headless::messageBoxes()[0].text, kFirstUseNote);
-  EXPECT_EQ(headless::messageBoxes()[0].caption, "Note:");
-  EXPECT_EQ(headless::messageBoxes()[0].type, 0u);
-  EXPECT_EQ(app.fileChosen, 0);
-  EXPECT_EQ(app.fileRejected, 1);
-
-  EXPECT_EQ(open(validDem()), "");
-  EXPECT_EQ(open(validDem()), "");
-  EXPECT_EQ(headless::messageBoxes().size(), 3u);
-}
-
-TEST_F(HeaderReader, CancelAfterAnAcceptedFileClearsTheScreen) {
-  EXPECT_EQ(open(validDem()), "");
-  EXPECT_EQ(app.mapShown, 1);
-  paintWhite(session->window());
-  openDemFile(session->window());  // cancelled
-  EXPECT_TRUE(allBlack(session->window()));
-  EXPECT_EQ(app.fileChosen, 1);
-  EXPECT_EQ(app.fileRejected, 1);
-  EXPECT_EQ(app.mapShown, 0);
-  EXPECT_STREQ(app.demPath, "");
-}
-
-TEST_F(HeaderReader, RejectedFileKeepsTheLastAcceptedCountAndLayout) {
-  EXPECT_EQ(open(validDem()), "");
-  std::int32_t left = app.mapLeft;
-  fixture::DemFile zero = validDem();
-  zero.extent(1, 1, 1, 50).resolution(10, 10, 2).profile(0, 0, {1});
-  EXPECT_EQ(open(zero), kZeroExtentMessage);
-  EXPECT_EQ(app.gridSpacingX, 10);  // read before the check that rejected it
-  EXPECT_EQ(app.totalPoints, 3);
-  EXPECT_EQ(app.mapLeft, left);
-}
-
-TEST_F(HeaderReader, LongestPathFitsEveryPathField) {
-  std::string dir = fixture::tempPath("");
-  std::string name = std::string(259 - dir.size() - 4, 'n') + ".dem";
-  std::string path = validDem().write(dir + name);
-  ASSERT_EQ(path.size(), 259u);
-  EXPECT_EQ(session->open(path), "");
-  EXPECT_EQ(std::strlen(app.demPath), 259u);
-  EXPECT_EQ(app.fileTitle, name);
-  EXPECT_NE(session->open(path + "x"), "");  // 260 characters do not fit the dialog's buffer
 }

@@ -12,13 +12,6 @@ std::string realFile(const std::string& name) { return std::string(TARNWICK_REAL
 
 bool haveRealFiles() { return std::filesystem::is_directory(TARNWICK_REAL_DATA_DIR); }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 class RealFiles : public SessionTest {
@@ -54,7 +47,7 @@ TEST_F(RealFiles, WithASignatureTheirHeadersAndProfilesRead) {
   std::string bytes = slurp(realFile("39079G6_truncated.dem"));
   bytes.replace(0, 31, "Digital Elevation Model by Qarn");
   std::string path = fixture::tempPath("39079G6_signed.dem");
-  std::ofstream(path, std::ios::binary) << bytes;
+  writeBytes(path, bytes);
   EXPECT_EQ(session->open(path), "");
   EXPECT_EQ(app.mapShown, 1);
   EXPECT_EQ(app.zone, 17);
@@ -74,7 +67,7 @@ TEST_F(RealFiles, LineFeedSeparatedRecordsWithASignatureAreRefused) {
   std::string bytes = slurp(realFile("39109h1_truncated.dem"));
   bytes.replace(0, 31, "Digital Elevation Model by Qarn");
   std::string path = fixture::tempPath("39109h1_signed.dem");
-  std::ofstream(path, std::ios::binary) << bytes;
+  writeBytes(path, bytes);
   EXPECT_EQ(session->open(path), kLineBreakMessage);
   EXPECT_EQ(app.fileRejected, 1);
 }

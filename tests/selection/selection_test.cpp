@@ -200,8 +200,7 @@ TEST_F(Selection, ReleaseConvertsToGroundBoundsAndEstimates) {
     EXPECT_EQ(app.selRows, c.rows);
     EXPECT_EQ(app.mapShown, c.dialogs ? 0 : 1);
     if (c.dialogs) {
-      auto& p = headless::pixels(w);
-      EXPECT_TRUE(std::all_of(p.begin(), p.end(), [](std::uint32_t v) { return v == 0; }));
+      EXPECT_TRUE(allBlack(w));
     }
   }
 }

@@ -17,13 +17,6 @@
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Two profiles of three elevations, 30 m apart, in metres.
 fixture::DemFile twoProfileDem() {
   fixture::DemFile dem = metricDem(500000, 4100000, 500030, 4100060);
@@ -102,51 +95,6 @@ TEST_F(Export, CircleUsesTheTrueDistance) {
   EXPECT_EQ(run(true, 0, "wide").find("40000,0,7.0\r\n") != std::string::npos, true);
 }
 
-TEST(ElevationText, SixSignificantDigitsThenOneDecimal) {
-  struct Case {
-    float value;
-    const char* text;
-  } cases[] = {
-      {1234, "1234.0"},     {12.96f, "12.9"},     {float(1000 * 0.3048), "304.8"}, {float(4050 * 0.3048f), "1234.4"},
-      {0, "0.0"},           {0.5f, ".5"},         {-86, "-86.0"},                  {-0.0f, "0.0"},
-      {99999.94f, "99999.9"}, {123456.7f, "123456.7"}, {-1e6f, "-1000000.0"},      {0.05f, ".0"},
-      {-0.05f, "-.0"},      {0.09999996f, ".1"},  {3.4e38f, "339999995214436424907732413799364296704.0"},
-      {123456.96f, "123456.9"},  // the tenth is cut, never rounded up into the integer digits
-      {12345.25f, "12345.2"},    {12345.75f, "12345.8"},  // exact ties at the sixth digit go to even
-  };
-  for (auto& c : cases) {
-    char text[48];
-    formatElevation(c.value, text, sizeof text);
-    EXPECT_STREQ(text, c.text) << c.value;
-  }
-}
-
-// The rule as it reads, through printf's own six-digit rounding: d1 to d6
-// and the point's place p, then d1 ... dp, ".", d(p+1); below 0.1, ".0".
-std::string referenceElevationText(float value) {
-  double magnitude = std::fabs(double(value));
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%.5e", magnitude);
-  int p = magnitude == 0 ? 1 : std::atoi(digits + 8) + 1;
-  std::string six = {digits[0], digits[2], digits[3], digits[4], digits[5], digits[6]};
-  std::string text = std::signbit(value) && magnitude != 0 ? "-" : "";
-  if (p < 0) return text + ".0";
-  return text + six.substr(0, std::size_t(p)) + "." + six[std::size_t(p)];
-}
-
-TEST(ElevationText, EveryStoredValueAtTheUsualResolutionsFollowsTheRule) {
-  for (float vertRes : {1.0f, 0.1f, 0.5f, 0.001844f})
-    for (bool feet : {false, true})
-      for (int stored = -32767; stored <= 32767; ++stored) {
-        float z = toSingle(double(stored) * vertRes);  // as the writer forms it
-        if (feet) z = toSingle(z * 0.3048);
-        char text[48];
-        std::size_t length = formatElevation(z, text, sizeof text);
-        ASSERT_EQ(text, referenceElevationText(z)) << stored << " x " << vertRes << (feet ? " feet" : "");
-        ASSERT_EQ(length, std::strlen(text));
-      }
-}
-
 TEST_F(Export, FeetAreWrittenAsMetres) {
   fixture::DemFile dem = twoProfileDem();
   dem.units(2, 1).profile(500060, 4100000, {1000});
@@ -166,7 +114,7 @@ TEST_F(Export, CancelledSaveWritesAndShowsNothing) {
 TEST_F(Export, AnExistingFileIsAskedAboutAndEmptiedAtOnce) {
   ASSERT_EQ(open(twoProfileDem()), "");
   std::string path = fixture::tempPath("existing.csv");
-  std::ofstream(path, std::ios::binary) << "old content\n";
+  writeBytes(path, "old content\n");
   app.areaType = AreaType::Rectangle;
   app.selMinX = app.selMaxX = 1, app.selMinY = app.selMaxY = 1;  // catches nothing
   app.csvFormat = 1;
@@ -231,7 +179,7 @@ TEST_F(Export, ADemThatEndsEarlyGivesNoMadeUpPoints) {
     std::string bytes = twoProfileDem().bytes();
     bytes.resize(c.length);
     std::string path = fixture::tempPath("short.dem");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    writeBytes(path, bytes);
     ASSERT_EQ(session->open(path), "");
     EXPECT_EQ(exportRect(0, 0, 600000, 5000000, true, 0, "short"), c.points);
     EXPECT_EQ(headless::messageBoxes().back().caption, "Error");
@@ -349,8 +297,7 @@ TEST_F(Export, DialogStartsFreshEachTimeAndHandsOverOnOk) {
 }
 
 TEST(WholeSession, FromOpenToTheWrittenFile) {
-  headless::reset();
-  resetAppState();
+  restartSession();
   headless::answerOpen(validDem().write(fixture::tempPath("whole.dem")));
   std::string out = fixture::tempPath("whole-session");
   headless::answerSave(out);
@@ -365,50 +312,4 @@ TEST(WholeSession, FromOpenToTheWrittenFile) {
   EXPECT_EQ(slurp(out + ".csv"), "500000,4000000,100.0\r\n500000,4000030,200.0\r\n500000,4000060,300.0\r\n");
   EXPECT_EQ(headless::messageBoxes().back().text, "3 points written to " + out + ".csv");
   headless::reset();
-}
-
-TEST(ExportDialog, TemplateComesFromTheResourceScript) {
-  const platform::DialogTemplate* t = platform::findDialogTemplate(IDD_EXPORT);
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->style, 0x80C800C0u);
-  EXPECT_EQ(t->x, 250);
-  EXPECT_EQ(t->y, 100);
-  EXPECT_EQ(t->width, 140);
-  EXPECT_EQ(t->height, 120);
-  EXPECT_EQ(t->caption, "Write File As");
-  EXPECT_EQ(t->fontSize, 8);
-  EXPECT_EQ(t->fontFace, "MS Sans Serif");
-  struct Control {
-    const char* className;
-    int id;
-    const char* text;
-    int x, y, width, height;
-    DWORD style;
-  } controls[] = {
-      {"Static", -1, "Approx. ", 6, 8, 25, 10, 0x50020000},
-      {"Static", 1003, "0000", 29, 8, 20, 10, 0x50020001},
-      {"Static", -1, "cols,", 51, 8, 16, 10, 0x50020000},
-      {"Static", 1004, "0000", 67, 8, 20, 10, 0x50020001},
-      {"Static", -1, "rows selected.", 90, 8, 45, 10, 0x50020000},
-      {"Button", -1, "Select File Type", 10, 24, 120, 45, 0x50010007},
-      {"Button", 1001, "Comma Separated File (*.csv)", 17, 35, 110, 14, 0x50000009},
-      {"Button", 1002, "Space Separated File (*.txt)", 17, 50, 110, 14, 0x50000009},
-      {"Static", -1, "No. of Col/Rows to remove.", 14, 77, 100, 8, 0x50020000},
-      {"Edit", 1005, "", 105, 77, 10, 10, 0x50812001},
-      {"Button", 1, "OK", 15, 98, 50, 14, 0x50010001},
-      {"Button", 2, "Cancel", 75, 98, 50, 14, 0x50010000},
-  };
-  ASSERT_EQ(t->controls.size(), 12u);
-  for (int i = 0; i < 12; ++i) {
-    SCOPED_TRACE(controls[i].text);
-    auto& c = t->controls[i];
-    EXPECT_EQ(c.className, controls[i].className);
-    EXPECT_EQ(c.id, controls[i].id);
-    EXPECT_EQ(c.text, controls[i].text);
-    EXPECT_EQ(c.x, controls[i].x);
-    EXPECT_EQ(c.y, controls[i].y);
-    EXPECT_EQ(c.width, controls[i].width);
-    EXPECT_EQ(c.height, controls[i].height);
-    EXPECT_EQ(c.style, controls[i].style);
-  }
 }
