@@ -43,6 +43,9 @@ inline void restartSession() {
   resetAppState();
 }
 
+// A menu command, as choosing it sends it.
+inline void command(HWND window, int id) { SendMessageA(window, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+
 // The cursors the program shows, as the layer reports them.
 constexpr platform::CursorKind kArrowCursor = platform::CursorKind::Arrow;
 constexpr platform::CursorKind kWaitCursor = platform::CursorKind::Wait;

@@ -5,18 +5,7 @@
 #include "app/main_window.h"
 #include "resources/resource.h"
 #include "app/open_command.h"
-#include "dem/header_reader.h"
-#include "state/text_field.h"
-#include "display/banner_text.h"
 #include "test_support.h"
-
-namespace {
-
-constexpr UINT kTitleAlign = TA_CENTER | TA_BASELINE;
-
-void command(HWND window, int id) { SendMessageA(window, WM_COMMAND, static_cast<WPARAM>(id), 0); }
-
-}  // namespace
 
 using MainWindow = SessionTest;
 

@@ -13,8 +13,6 @@ namespace {
 
 constexpr UINT kTitleAlign = TA_CENTER | TA_BASELINE;
 
-void command(HWND window, int id) { SendMessageA(window, WM_COMMAND, static_cast<WPARAM>(id), 0); }
-
 }  // namespace
 
 using Banner = SessionTest;
