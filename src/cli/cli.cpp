@@ -13,6 +13,7 @@
 #include "cli/session.h"
 #include "state/app_state.h"
 #include "display/banner_text.h"
+#include "cli/export_command.h"
 #include "export/export_dialog.h"
 #include "export/point_writer.h"
 #include "platform/headless/headless.h"
@@ -87,10 +88,12 @@ CLI::Validator fieldRange(double low, double high) {
       range);
 }
 
-// The folder the output goes into must exist: the Save dialog would refuse it.
+// The folder the output goes into must exist: the Save dialog would refuse
+// it. "-" is standard output.
 CLI::Validator existingFolder() {
   return CLI::Validator(
       [](std::string& path) -> std::string {
+        if (path == "-") return "";
         std::filesystem::path folder = std::filesystem::path(path).parent_path();
         std::error_code error;
         if (folder.empty() || std::filesystem::is_directory(folder, error)) return "";
@@ -131,77 +134,6 @@ int render(const std::string& dem, const std::string& png, std::ostream& err) {
   return 0;
 }
 
-struct ExportRequest {
-  std::string dem, out, format = "csv";
-  int thin = 0;
-  std::vector<double> rect, circle;
-  std::vector<int> dragRect, dragCircle;
-};
-
-// Runs the selection as the user would make it: fields set and OK pressed,
-// or a press, one move and a release in the window with the dialog answered.
-int exportSelection(const ExportRequest& r, std::ostream& out, std::ostream& err) {
-  Session session;
-  std::string failure = session.open(r.dem);
-  if (!failure.empty()) {
-    err << failure << '\n';
-    return 1;
-  }
-  bool csv = r.format == "csv";
-  std::size_t boxesBefore = headless::messageBoxes().size();
-  headless::answerSave(r.out);
-  HWND window = session.window();
-  if (!r.rect.empty() || !r.circle.empty()) {
-    bool rectangle = !r.rect.empty();
-    SendMessageA(window, WM_COMMAND, rectangle ? IDM_RECTANGLE : IDM_CIRCLE, 0);
-    if (rectangle) {
-      app.selMinX = static_cast<std::int32_t>(r.rect[0]), app.selMinY = static_cast<std::int32_t>(r.rect[1]);
-      app.selMaxX = static_cast<std::int32_t>(r.rect[2]), app.selMaxY = static_cast<std::int32_t>(r.rect[3]);
-    } else {
-      app.circleCenterX = static_cast<std::int32_t>(r.circle[0]);
-      app.circleCenterY = static_cast<std::int32_t>(r.circle[1]);
-      app.circleRadius = static_cast<std::int32_t>(r.circle[2]);
-    }
-    app.csvFormat = csv ? 1 : 0;
-    app.removeCount = static_cast<std::int16_t>(r.thin);
-    writeSelectedPoints(window);
-  } else {
-    bool rectangle = !r.dragRect.empty();
-    const std::vector<int>& p = rectangle ? r.dragRect : r.dragCircle;
-    SendMessageA(window, WM_COMMAND, rectangle ? IDM_RECTANGLE : IDM_CIRCLE, 0);
-    bool dialogShown = false;
-    std::string thin = std::to_string(r.thin);
-    headless::answerDialog([&](HWND dialog) {
-      dialogShown = true;
-      headless::clickButton(dialog, csv ? IDC_COMMA : IDC_SPACE);
-      headless::typeInto(dialog, IDC_REMOVE, thin);
-      headless::clickButton(dialog, IDOK);
-    });
-    headless::press(window, p[0], p[1]);
-    headless::move(window, p[2], p[3]);
-    headless::release(window, p[2], p[3]);
-    if (!dialogShown) {
-      err << "tarnwick-cli: the selection was dropped: " << (rectangle ? "fewer than 6 columns or rows"
-                                                                       : "the circle does not fit the map or is too small")
-          << '\n';
-      return 1;
-    }
-  }
-  const auto& boxes = headless::messageBoxes();
-  for (std::size_t i = boxesBefore; i < boxes.size(); ++i) {
-    if (boxes[i].caption == "File Saved") {
-      out << boxes[i].text << '\n';
-      return 0;
-    }
-    if (boxes[i].caption == "Error") {
-      err << boxes[i].text << '\n';
-      return 1;
-    }
-  }
-  err << "tarnwick-cli: nothing was written (no output file chosen)\n";
-  return 1;
-}
-
 }  // namespace
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -234,10 +166,12 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
   ExportRequest request;
   CLI::App* exportCommand = cli.add_subcommand(
-      "export", "Open DEM, select an area and write the grid points inside it, one line each (x, y, "
-                "elevation), as File, Open, a selection and the Write File As dialog would. Prints "
-                "\"N points written to OUT\"; a dropped selection or a failure goes to standard error, status 1.");
-  exportCommand->add_option("DEM", request.dem, "The DEM file to open")->required();
+      "export", "Open each DEM, select an area and write the grid points inside it, one line each (x, y, "
+                "elevation), as File, Open, a selection and the Write File As dialog would. Several DEMs that lie "
+                "on one grid (tiles) are exported as one: each ground post once, in the order one DEM holding them "
+                "all would give. Prints \"N points written to OUT\"; a dropped selection or a failure goes to "
+                "standard error, status 1.");
+  exportCommand->add_option("DEM", request.dems, "The DEM file(s) to open")->required();
   auto* selections = exportCommand->add_option_group("selection", "Exactly one selection");
   const CLI::Validator ground = fieldRange(std::numeric_limits<std::int32_t>::min(),
                                            std::numeric_limits<std::int32_t>::max());
@@ -247,12 +181,16 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       ->expected(4)
       ->check(ground);
   selections->add_option("--circle", request.circle, "CX CY R: a circle in ground units")->expected(3)->check(ground);
+  selections->add_option("--polygon", request.polygon,
+                         "FILE: the posts inside a polygon, GeoJSON (Polygon, MultiPolygon, Feature or "
+                         "FeatureCollection: their union) or WKT (POLYGON, MULTIPOLYGON), in ground units; holes "
+                         "are outside, edges inside");
   selections->add_option("--drag-rect", request.dragRect,
-                         "X0 Y0 X1 Y1: a rectangle dragged in client pixels of the map window")
+                         "X0 Y0 X1 Y1: a rectangle dragged in client pixels of the map window (one DEM)")
       ->expected(4)
       ->check(client);
   selections->add_option("--drag-circle", request.dragCircle,
-                         "AX AY EX EY: a circle dragged from its centre in client pixels of the map window")
+                         "AX AY EX EY: a circle dragged from its centre in client pixels of the map window (one DEM)")
       ->expected(4)
       ->check(client);
   selections->require_option(1);
@@ -262,7 +200,17 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                             "Profiles and elevations passed over between two written points (default 0); a "
                             "dragged selection takes what the dialog's two-digit field takes")
       ->check(CLI::Range(0, 32767));
-  exportCommand->add_option("-o,--output", request.out, "The point file to write (replaced if it exists)")
+  exportCommand->add_option("--voids", request.voids,
+                            "keep (the default) writes a missing elevation (stored as -32767) as any other; skip "
+                            "leaves such posts out and counts them")
+      ->check(CLI::IsMember({"keep", "skip"}));
+  exportCommand->add_flag("--header", request.header, "Write \"x,y,z\" (\"x y z\" for txt) as the first line");
+  exportCommand->add_flag("--json", request.json,
+                          "Print the completion as one JSON object: points, voidsLeftOut, files, output, "
+                          "endedEarly, selection");
+  exportCommand->add_option("-o,--output", request.out,
+                            "The point file to write (replaced if it exists), or - for standard output (the "
+                            "completion then goes to standard error)")
       ->required()
       ->check(existingFolder());
 
@@ -275,12 +223,15 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   if (*infoCommand) return info(dem, json, out, err);
   if (*renderCommand) return render(dem, png, err);
   if (*exportCommand) {
-    bool dragged = !request.dragRect.empty() || !request.dragCircle.empty();
-    if (dragged && std::to_string(request.thin).size() > static_cast<std::size_t>(kRemoveFieldDigits)) {
+    if (request.dragged() && std::to_string(request.thin).size() > static_cast<std::size_t>(kRemoveFieldDigits)) {
       err << "tarnwick-cli: --thin: the export dialog takes at most " << kRemoveFieldDigits << " digits\n";
       return kUsageError;
     }
-    return exportSelection(request, out, err);
+    if (request.dragged() && request.dems.size() > 1) {
+      err << "tarnwick-cli: --drag-rect and --drag-circle take one DEM: the pixels belong to its map\n";
+      return kUsageError;
+    }
+    return runExport(request, out, err);
   }
   return 1;
 }

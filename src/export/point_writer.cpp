@@ -14,10 +14,10 @@
 #include "dem/profile_walk.h"
 #include "state/text_field.h"
 #include "export/elevation_text.h"
+#include "export/point_line.h"
 
 namespace {
 
-constexpr double kFeetToMetres = 0.3048;
 
 void showError(HWND owner, const char* what, const char* path) {
   copyText(app.lineText, what);
@@ -58,17 +58,14 @@ bool createOutputFile() {
   return true;
 }
 
-// Writes the coordinate's integer text and returns its length.
-template <std::size_t N>
-std::size_t integerText(char (&text)[N], float coordinate) {
-  char* end = std::to_chars(text, text + N - 1, truncate32(coordinate)).ptr;
-  *end = '\0';
-  return static_cast<std::size_t>(end - text);
-}
+ExportExtras extras;
+ExportSummary summary;
 
-bool inside() {
+}  // namespace
+
+bool insideSelection(double x, double y) {
+  if (extras.area) return extras.area->contains(y);
   app.outsideCount = 0;
-  double x = app.profileX, y = app.pointY;
   if (app.areaType == AreaType::Rectangle) {
     app.outsideCount += app.selMinX > x;
     app.outsideCount += app.selMaxX < x;
@@ -82,24 +79,21 @@ bool inside() {
   return app.outsideCount == 0;
 }
 
-// Reads the point's elevation and writes its line; false when its six
-// characters were cut off by the end of the file (nothing is written then).
-// The line is formed in place in the output buffer: it runs once per
-// written point.
-bool writePoint(std::size_t xLength) {
+namespace {
+
+enum class Post { Written, Void, Cut };
+
+// Reads the point's elevation and writes its line, unless its six characters
+// were cut off by the end of the file, or it is a void left out.
+Post writePoint(std::size_t xLength) {
   app.demStream.read(app.fieldText, kElevationWidth);
-  if (app.demStream.endOfFile()) return false;
-  float z = toSingle(toReal(app.fieldText) * app.vertRes);
+  if (app.demStream.endOfFile()) return Post::Cut;
+  double stored = toReal(app.fieldText);
+  if (extras.skipVoids && stored == kVoidValue) return Post::Void;
+  float z = toSingle(stored * app.vertRes);
   if (app.convertFeet == 1) z = toSingle(z * kFeetToMetres);
-  char* p = app.outStream.reserveLine();
-  std::memcpy(p, app.xText, sizeof app.xText);  // whole field: a fixed-size copy, then cut at its length
-  p += xLength;
-  *p++ = app.separator[0];
-  p = std::to_chars(p, p + sizeof app.yText, truncate32(app.pointY)).ptr;
-  *p++ = app.separator[0];
-  p += formatElevation(z, p, sizeof app.zText);
-  app.outStream.commitLine(p);
-  return true;
+  writePointLine(app.outStream, app.xText, xLength, app.separator[0], app.pointY, z);
+  return Post::Written;
 }
 
 // Walks every profile, thinned by removeCount; returns the count written.
@@ -108,19 +102,27 @@ std::int32_t walkAndWrite(bool& cutShort) {
   std::int32_t written = 0;
   std::size_t xLength = 0;
   walkProfiles(
-      app.removeCount, [&] { xLength = integerText(app.xText, app.profileX); },
+      app.removeCount,
       [&] {
-        if (!inside()) return;
-        if (writePoint(xLength))
-          ++written;
-        else
-          cutShort = true;
+        xLength = integerText(app.xText, app.profileX);
+        if (extras.area) extras.area->beginColumn(app.profileX);
+      },
+      [&] {
+        if (!insideSelection(app.profileX, app.pointY)) return;
+        switch (writePoint(xLength)) {
+          case Post::Written: ++written; break;
+          case Post::Void: ++summary.voidsSkipped; break;
+          case Post::Cut: cutShort = true; break;
+        }
       });
   return written;
 }
 
 void exportPoints(HWND owner) {
-  app.outStream.open(app.outPath);
+  if (extras.standardOutput)
+    app.outStream.openStandardOutput();
+  else
+    app.outStream.open(app.outPath);
   app.demStream.open(app.demPath);
   if (!app.outStream.good()) {
     app.outStream.close();
@@ -132,10 +134,13 @@ void exportPoints(HWND owner) {
     return showError(owner, "The DEM file could not be opened:\n", app.demPath);
   }
   copyText(app.separator, app.csvFormat == 1 ? "," : " ");
+  if (extras.headerLine) app.outStream.write(app.csvFormat == 1 ? "x,y,z\n" : "x y z\n");
   bool cutShort = false;
   std::int32_t written = walkAndWrite(cutShort);
   // A file shorter than its profiles say fails the stream on the way.
   bool endedEarly = cutShort || app.demStream.failed();
+  summary.written = written;
+  summary.endedEarly = endedEarly;
   bool saved = app.outStream.close();
   app.demStream.close();
   if (!saved) return showError(owner, "The point file could not be written:\n", app.outPath);
@@ -145,6 +150,10 @@ void exportPoints(HWND owner) {
   appendText(app.lineText, app.numText);
   appendText(app.lineText, " points written to ");
   appendText(app.lineText, app.outPath);
+  if (extras.skipVoids) {
+    std::snprintf(app.numText, sizeof app.numText, ", %ld voids left out", static_cast<long>(summary.voidsSkipped));
+    appendText(app.lineText, app.numText);
+  }
   if (endedEarly)
     MessageBoxA(owner, app.lineText, "Error", MB_OK | MB_ICONEXCLAMATION);
   else
@@ -153,13 +162,18 @@ void exportPoints(HWND owner) {
 
 }  // namespace
 
+ExportExtras& exportExtras() { return extras; }
+const ExportSummary& lastExport() { return summary; }
+
 int writeSelectedPoints(HWND owner) {
-  bool chosen = askForOutputPath(owner);
-  if (chosen && replacesDemFile()) {
+  summary = ExportSummary{};
+  if (extras.standardOutput) copyText(app.outPath, "standard output");
+  bool chosen = extras.standardOutput || askForOutputPath(owner);
+  if (chosen && !extras.standardOutput && replacesDemFile()) {
     showError(owner, "The point file would replace the DEM file it is read from:\n", app.outPath);
     return 0;
   }
-  bool created = chosen && createOutputFile();
+  bool created = chosen && (extras.standardOutput || createOutputFile());
   SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   if (chosen && !created)
     showError(owner, "The point file could not be written:\n", app.outPath);

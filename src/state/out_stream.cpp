@@ -1,9 +1,26 @@
 #include "state/out_stream.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 void OutStream::open(const char* path) {
   close();
   file_ = std::fopen(path, "wb");
+  owned_ = true;
   failed_ = (file_ == nullptr);
+  used_ = 0;
+}
+
+void OutStream::openStandardOutput() {
+  close();
+#if defined(_WIN32)
+  _setmode(_fileno(stdout), _O_BINARY);  // text mode would add a second carriage return
+#endif
+  file_ = stdout;
+  owned_ = false;
+  failed_ = false;
   used_ = 0;
 }
 
@@ -28,7 +45,7 @@ bool OutStream::close() {
   if (!file_) return !failed_;
   flush();
   if (std::fflush(file_) != 0) failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (owned_ && std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
   bool ok = !failed_;
   failed_ = false;

@@ -15,6 +15,9 @@ class OutStream {
 
   // Creates or truncates `path`; good() tells whether that worked.
   void open(const char* path);
+  // The same stream on standard output (in binary mode: the line ends are
+  // ours); closing flushes it and leaves it open.
+  void openStandardOutput();
   void write(const char* text);
   // Room for a line of at most kLongestLine characters, written in place:
   // fill from the returned pointer, then commit the end of what was written
@@ -38,6 +41,7 @@ class OutStream {
 
   static constexpr std::size_t kBufferSize = 256 * 1024;
   std::FILE* file_ = nullptr;
+  bool owned_ = true;  // false for standard output
   bool failed_ = false;
   std::size_t used_ = 0;
   char buffer_[kBufferSize];

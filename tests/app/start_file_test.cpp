@@ -86,7 +86,8 @@ TEST_F(StartFile, ARejectedFileShowsItsMessage) {
 TEST_F(StartFile, AMissingFileIsReportedAndCountsAsCancelled) {
   for (std::string missing : {fixture::tempPath("no-such.dem"), fixture::tempPath(""), std::string(300, 'a')}) {
     headless::forgetRecords();
-    openStartFile(session->window(), ("\"" + missing + "\"").c_str());
+    std::vector<char*> argv = {const_cast<char*>("tarnwick"), missing.data()};
+    openStartFile(session->window(), platform::windowsCommandLine(2, argv.data()).c_str());
     ASSERT_FALSE(headless::messageBoxes().empty()) << missing;
     const auto& box = headless::messageBoxes().back();
     EXPECT_EQ(box.text, missing + kGivenFileMissingMessage);

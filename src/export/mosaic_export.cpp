@@ -1,0 +1,218 @@
+#include "export/mosaic_export.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "dem/conversions.h"
+#include "dem/profile_cursor.h"
+#include "export/point_line.h"
+#include "state/app_state.h"
+#include "state/dem_stream.h"
+
+namespace {
+
+// How far a position may stray from the grid and still be on it, in
+// spacings: the header's texts hold far more digits than that.
+constexpr double kOnGrid = 1e-3;
+
+struct Profile {
+  std::int32_t start;   // its first byte
+  std::int32_t rows;    // posts, 0 for a count below 1
+  float x, y;           // its origin as the walk reads it (single precision)
+  double exactX, exactY;  // and as the header has it, to place it on the grid
+  std::int64_t column;  // on the merged grid
+  std::int64_t firstRow;
+};
+
+struct File {
+  const MosaicSource* source;
+  std::vector<Profile> profiles;
+  std::map<std::int64_t, std::size_t> byColumn;  // the profile at a column, the first one the file has there
+  std::int64_t lastColumn = 0;
+  std::unique_ptr<DemStream> stream;
+};
+
+char fieldText[16];
+
+const char* readField(DemStream& stream, std::int32_t position, int count) {
+  stream.seek(position);
+  stream.read(fieldText, count);
+  return fieldText;
+}
+
+// The byte of elevation `row` of a profile: the elevations fill each block's
+// 1020 data bytes and never cross into its 4 filler bytes.
+std::int32_t elevationPosition(const Profile& p, std::int64_t row) {
+  std::int64_t offset = kProfileHeader + kElevationWidth * row;
+  return static_cast<std::int32_t>(p.start + (offset / kBlockData) * kBlockSize + offset % kBlockData);
+}
+
+// The profiles of a file, by the counts in their headers (as the count scan
+// at File, Open walks them).
+void indexProfiles(File& file) {
+  DemStream stream;
+  stream.open(file.source->path.c_str());
+  std::int64_t start = kBlockSize;
+  for (std::int16_t i = 0; i < file.source->columnCount && start <= INT32_MAX; ++i) {
+    Profile p{};
+    p.start = static_cast<std::int32_t>(start);
+    std::int16_t count = static_cast<std::int16_t>(toInteger(readField(stream, p.start + kRowsOffset, 6)));
+    p.rows = std::max<std::int32_t>(count, 0);
+    p.exactX = toRealD(readField(stream, p.start + kOriginOffset, kOriginWidth));
+    p.exactY = toRealD(readField(stream, p.start + kOriginOffset + kOriginWidth, kOriginWidth));
+    p.x = toSingle(p.exactX), p.y = toSingle(p.exactY);
+    file.profiles.push_back(p);
+    start += std::int64_t(kBlockSize) * std::max<std::int16_t>(blocksForProfile(count), 1);
+  }
+}
+
+// Places every profile on the grid of the first file's first profile;
+// false, with the message, when one lies off it.
+bool placeOnGrid(std::vector<File>& files, std::string& error) {
+  const File* reference = nullptr;
+  for (const File& f : files)
+    if (!f.profiles.empty()) {
+      reference = &f;
+      break;
+    }
+  if (!reference) return true;
+  double x0 = reference->profiles[0].exactX, y0 = reference->profiles[0].exactY;
+  double sx = reference->source->exactSpacingX, sy = reference->source->exactSpacingY;
+  for (File& f : files) {
+    for (Profile& p : f.profiles) {
+      double column = (p.exactX - x0) / sx, row = (p.exactY - y0) / sy;
+      bool across = std::isfinite(column) && std::fabs(column - std::nearbyint(column)) <= kOnGrid;
+      bool along = std::isfinite(row) && std::fabs(row - std::nearbyint(row)) <= kOnGrid;
+      if (!across || !along) {
+        char where[160];
+        std::snprintf(where, sizeof where, "a profile at x %.3f, y %.3f is not a whole number of %s spacings from %.3f",
+                      p.exactX, p.exactY, across ? "y" : "x", across ? y0 : x0);
+        error = reference->source->path + " and " + f.source->path + " do not lie on one grid: " + where;
+        return false;
+      }
+      p.column = std::llround(column);
+      p.firstRow = std::llround(row);
+      f.byColumn.emplace(p.column, &p - f.profiles.data());
+      f.lastColumn = std::max(f.lastColumn, p.column);
+    }
+  }
+  return true;
+}
+
+struct Holder {
+  File* file;
+  const Profile* profile;
+};
+
+// Reads a post's stored text from the first holder that has a value; a void
+// is taken only when every holder has one there. False when none could be
+// read whole (a file shorter than its profiles say).
+bool readPost(const std::vector<Holder>& holders, std::int64_t row, double& stored, const MosaicSource*& source) {
+  bool any = false;
+  for (const Holder& h : holders) {
+    if (row < h.profile->firstRow || row >= h.profile->firstRow + h.profile->rows) continue;
+    DemStream& stream = *h.file->stream;
+    stream.seek(elevationPosition(*h.profile, row - h.profile->firstRow));
+    stream.read(app.fieldText, kElevationWidth);
+    if (stream.endOfFile()) continue;
+    double value = toReal(app.fieldText);
+    if (!any || (stored == kVoidValue && value != kVoidValue)) {
+      stored = value;
+      source = h.file->source;
+    }
+    any = true;
+    if (stored != kVoidValue) break;
+  }
+  return any;
+}
+
+}  // namespace
+
+MosaicResult exportMosaic(const std::vector<MosaicSource>& sources, const std::function<bool()>& openOutput) {
+  MosaicResult result;
+  std::vector<File> files(sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    files[i].source = &sources[i];
+    indexProfiles(files[i]);
+  }
+  if (!placeOnGrid(files, result.error) || !openOutput()) return result;
+
+  std::vector<std::int64_t> columns;
+  for (const File& f : files)
+    for (const auto& entry : f.byColumn) columns.push_back(entry.first);
+  std::sort(columns.begin(), columns.end());
+  columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+  std::vector<const File*> walked;
+  for (const File& f : files)
+    if (!f.byColumn.empty()) walked.push_back(&f);
+  std::stable_sort(walked.begin(), walked.end(),
+                   [](const File* a, const File* b) { return a->byColumn.begin()->first < b->byColumn.begin()->first; });
+  for (const File* f : walked) result.filesWalked.push_back(f->source->path);
+
+  const ExportExtras& extras = exportExtras();
+  const std::int64_t n = app.removeCount, step = n + 1;
+  const float spacingY = sources.empty() ? 0.0f : sources[0].exactSpacingY;
+  char xText[kCoordinateText];
+  bool cutShort = false;
+  for (std::int64_t column : columns) {
+    if ((column - columns.front()) % step != n) continue;  // thinned out
+    std::vector<Holder> holders;
+    for (File& f : files)
+      if (auto found = f.byColumn.find(column); found != f.byColumn.end()) {
+        if (!f.stream) {
+          f.stream = std::make_unique<DemStream>();
+          f.stream->open(f.source->path.c_str());
+        }
+        holders.push_back({&f, &f.profiles[found->second]});
+      }
+
+    std::int64_t firstRow = INT64_MAX, endRow = INT64_MIN;
+    for (const Holder& h : holders) {
+      if (h.profile->rows == 0) continue;
+      firstRow = std::min(firstRow, h.profile->firstRow);
+      endRow = std::max(endRow, h.profile->firstRow + h.profile->rows);
+    }
+    const Profile& first = *holders.front().profile;
+    std::size_t xLength = integerText(xText, first.x);
+    if (extras.area) extras.area->beginColumn(first.x);
+    float y = 0;
+    bool inRun = false;
+    for (std::int64_t row = firstRow; row < endRow; ++row) {
+      const Profile* starting = nullptr;
+      bool held = false;
+      for (const Holder& h : holders) {
+        const Profile& p = *h.profile;
+        if (row >= p.firstRow && row < p.firstRow + p.rows) held = true;
+        if (row == p.firstRow && p.rows > 0 && !starting) starting = &p;
+      }
+      if (!held) {
+        inRun = false;
+        continue;
+      }
+      if (!inRun && starting) y = starting->y;  // a run is walked from its own file's origin
+      inRun = true;
+      if ((row - firstRow) % step == n && insideSelection(first.x, y)) {
+        double stored = 0;
+        const MosaicSource* source = nullptr;
+        if (!readPost(holders, row, stored, source)) {
+          cutShort = true;
+        } else if (extras.skipVoids && stored == kVoidValue) {
+          ++result.summary.voidsSkipped;
+        } else {
+          float z = toSingle(stored * source->vertRes);
+          if (source->convertFeet == 1) z = toSingle(z * kFeetToMetres);
+          writePointLine(app.outStream, xText, xLength, app.separator[0], y, z);
+          ++result.summary.written;
+        }
+      }
+      y = toSingle(double(y) + double(spacingY));
+    }
+    for (File& f : files)
+      if (f.stream && f.lastColumn <= column) f.stream.reset();  // its last column is written
+  }
+  result.summary.endedEarly = cutShort;
+  return result;
+}

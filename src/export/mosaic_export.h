@@ -1,0 +1,41 @@
+// An export over several DEM files that lie on one grid (tiles that share
+// their edge posts, or overlap): each ground post is written once, in the
+// order and with the texts one DEM holding all the posts would give. The
+// merged grid's columns go west to east, each from its first post north;
+// thinning counts over that grid (columns from the westernmost, rows from
+// each column's first post). A post several files hold takes the first
+// file's value in the order given, except that a value wins over a void.
+// Where the files leave a gap inside a column, each run of posts is walked
+// from its own file's origin. No grid is held: each file's profiles are
+// indexed by their headers, and a file's stream is open only while the
+// columns it holds are written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "export/point_writer.h"
+
+// A file as File, Open read it.
+struct MosaicSource {
+  std::string path;
+  float exactSpacingX = 0, exactSpacingY = 0;
+  float vertRes = 0;
+  std::int16_t convertFeet = 0;
+  std::int16_t columnCount = 0;
+};
+
+struct MosaicResult {
+  ExportSummary summary;
+  std::vector<std::string> filesWalked;  // west to east by their first column
+  std::string error;                     // why nothing was written (no common grid)
+};
+
+// Writes the posts inside the selection held in the record (a rectangle or a
+// circle by areaType, or exportExtras().area) to app.outStream, thinned by
+// removeCount, separated by separator[0], voids as exportExtras() says.
+// `openOutput` opens the stream once the files are known to lie on one grid
+// (false: nothing is walked).
+MosaicResult exportMosaic(const std::vector<MosaicSource>& sources, const std::function<bool()>& openOutput);

@@ -1,0 +1,226 @@
+// Several DEMs exported as one: a grid cut into tiles that share their edge
+// posts or overlap must export byte for byte as the whole DEM does, for
+// every selection, thinning and format; files that do not fit together are
+// refused, naming the two files and what differs.
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_run.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int kVoid = -32767;
+
+// A grid of posts, column c from row firstRow(c), rows(c) long: profiles of
+// different lengths, as real DEMs have at their slanted edges.
+struct Grid {
+  double x0, y0, sx, sy;
+  int columns;
+  std::function<int(int)> firstRow, rows;
+  std::set<std::pair<int, int>> voids;  // (column, row) missing in the whole DEM too
+
+  int value(int c, int r) const { return voids.count({c, r}) ? kVoid : 200 + 7 * c + 3 * r + (c * r) % 11; }
+  double x(int c) const { return x0 + c * sx; }
+  double y(int r) const { return y0 + r * sy; }
+};
+
+// The part of the grid in columns c0..c1 and rows r0..r1, as a DEM file;
+// `extraVoids` are posts this file lacks though another holds them.
+std::string demOf(const Grid& g, const std::string& name, int c0, int c1, int r0, int r1,
+                  const std::set<std::pair<int, int>>& extraVoids = {}) {
+  fixture::DemFile dem;
+  dem.producer("Digital Elevation Model by Qarn").units(2, 2).resolution(g.sx, g.sy, 1).zone(10).datum(2);
+  dem.extent(g.x(c0), g.y(r0), g.x(c1), g.y(r1)).elevationRange(100, 1000);
+  for (int c = c0; c <= c1; ++c) {
+    int from = std::max(r0, g.firstRow(c)), to = std::min(r1, g.firstRow(c) + g.rows(c) - 1);
+    if (from > to) continue;
+    std::vector<int> values;
+    for (int r = from; r <= to; ++r) values.push_back(extraVoids.count({c, r}) ? kVoid : g.value(c, r));
+    dem.profile(g.x(c), g.y(from), values);
+  }
+  return dem.write(fixture::tempPath(name));
+}
+
+struct Tile {
+  int c0, c1, r0, r1;
+};
+
+std::vector<std::string> tilesOf(const Grid& g, const std::vector<Tile>& tiles, const std::string& stem) {
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    const Tile& t = tiles[i];
+    // The first tile lacks its shared posts on its east edge: the others' values win there.
+    std::set<std::pair<int, int>> lacking;
+    if (i == 0)
+      for (int r = t.r0; r <= t.r1; r += 2) lacking.insert({t.c1, r});
+    paths.push_back(demOf(g, stem + "-" + std::to_string(i) + ".dem", t.c0, t.c1, t.r0, t.r1, lacking));
+  }
+  return paths;
+}
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+}  // namespace
+
+TEST(Mosaic, TilesExportAsTheWholeDem) {
+  struct Layout {
+    const char* name;
+    std::vector<Tile> tiles;  // over a grid of 20 columns and up to 24 rows
+  } layouts[] = {
+      {"2 sharing a column", {{0, 9, 0, 23}, {9, 19, 0, 23}}},
+      {"4 sharing a column and a row", {{0, 9, 0, 11}, {9, 19, 0, 11}, {0, 9, 11, 23}, {9, 19, 11, 23}}},
+      {"9 overlapping by three",
+       {{0, 8, 0, 9}, {6, 14, 0, 9}, {12, 19, 0, 9}, {0, 8, 7, 17}, {6, 14, 7, 17}, {12, 19, 7, 17},
+        {0, 8, 15, 23}, {6, 14, 15, 23}, {12, 19, 15, 23}}},
+  };
+  struct Spacing {
+    double sx, sy;
+  } spacings[] = {{30, 30}, {10, 10}, {1.4, 1.4}};
+  for (const Spacing& s : spacings) {
+    Grid g{500000, 4000000 + 0.5 * s.sy, s.sx, s.sy, 20, [](int c) { return c % 3; },
+           [](int c) { return 21 - c % 4; }, {{3, 5}, {9, 6}, {10, 11}, {15, 20}}};
+    std::string whole = demOf(g, "whole.dem", 0, 19, 0, 23);
+    double w = g.x(19) - g.x(0), h = g.y(23) - g.y(0);
+    std::string polygon = writeBytes(
+        fixture::tempPath("mosaic-polygon.wkt"),
+        "POLYGON((" + std::to_string(g.x(1)) + " " + std::to_string(g.y(1)) + ", " + std::to_string(g.x(18)) + " " +
+            std::to_string(g.y(2)) + ", " + std::to_string(g.x(0) + w / 2) + " " + std::to_string(g.y(0) + h / 3) +
+            ", " + std::to_string(g.x(17)) + " " + std::to_string(g.y(22)) + ", " + std::to_string(g.x(2)) + " " +
+            std::to_string(g.y(20)) + ", " + std::to_string(g.x(1)) + " " + std::to_string(g.y(1)) + "))");
+    std::vector<std::vector<std::string>> selections = {
+        {"--rect", std::to_string(int(g.x(2))), std::to_string(int(g.y(3))), std::to_string(int(g.x(17))),
+         std::to_string(int(g.y(21)))},
+        {"--circle", std::to_string(int(g.x(0) + w / 2)), std::to_string(int(g.y(0) + h / 2)),
+         std::to_string(int(h * 0.45))},
+    };
+#if defined(TARNWICK_GEOS)  // the suite's Windows build reads no polygons
+    selections.push_back({"--polygon", polygon});
+#endif
+    for (const Layout& layout : layouts) {
+      std::vector<std::string> tiles = tilesOf(g, layout.tiles, "tile");
+      std::vector<std::string> reversed(tiles.rbegin(), tiles.rend());
+      for (const auto& selection : selections)
+        for (const char* thin : {"0", "1", "3"})
+          for (const char* format : {"csv", "txt"})
+            for (const char* voids : {"keep", "skip"}) {
+              SCOPED_TRACE(std::string(layout.name) + ", spacing " + std::to_string(s.sx) + ", " + selection[0] +
+                           ", thin " + thin + ", " + format + ", voids " + voids);
+              std::vector<std::string> options = with(selection, {"--thin", thin, "--format", format, "--voids", voids});
+              std::string one = fixture::tempPath("whole.out"), many = fixture::tempPath("mosaic.out");
+              CliRun expected = cli(with(with({"export", whole}, options), {"-o", one}));
+              ASSERT_EQ(expected.status, 0) << expected.err;
+              for (const auto& files : {tiles, reversed}) {
+                std::vector<std::string> args = {"export"};
+                args.insert(args.end(), files.begin(), files.end());
+                CliRun run = cli(with(with(args, options), {"-o", many}));
+                ASSERT_EQ(run.status, 0) << run.err;
+                ASSERT_EQ(slurp(many), slurp(one));
+                EXPECT_EQ(run.out.substr(0, run.out.find(" points")), expected.out.substr(0, expected.out.find(" points")));
+              }
+            }
+    }
+  }
+}
+
+TEST(Mosaic, SharedPostsAreWrittenOnceAndVoidsSkippedExactly) {
+  Grid g{500000, 4000000, 30, 30, 4, [](int) { return 0; }, [](int) { return 5; }, {{1, 2}, {2, 4}}};
+  std::vector<std::string> tiles = tilesOf(g, {{0, 2, 0, 4}, {2, 3, 0, 4}}, "pair");
+  std::string out = fixture::tempPath("pair.csv");
+  CliRun run = cli({"export", tiles[0], tiles[1], "--rect", "0", "0", "9999999", "9999999", "-o", out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "20 points written to " + out + "\n");  // 4 x 5 posts, column 2 once
+  run = cli({"export", tiles[0], tiles[1], "--rect", "0", "0", "9999999", "9999999", "--voids", "skip", "--json",
+             "-o", out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  nlohmann::json summary = nlohmann::json::parse(run.out);
+  EXPECT_EQ(summary["points"], 18);
+  EXPECT_EQ(summary["voidsLeftOut"], 2);  // the whole grid's two; the first tile's lacking posts had values
+  EXPECT_EQ(summary["files"], (nlohmann::json{tiles[0], tiles[1]}));
+  EXPECT_EQ(slurp(out).find("-32767"), std::string::npos);
+}
+
+TEST(Mosaic, FilesThatDoNotFitTogetherAreRefused) {
+  Grid g{500000, 4000000, 30, 30, 4, [](int) { return 0; }, [](int) { return 5; }, {}};
+  std::string a = demOf(g, "fit-a.dem", 0, 1, 0, 4), b = demOf(g, "fit-b.dem", 2, 3, 0, 4);
+  auto variant = [&](const std::string& name, std::function<void(fixture::DemFile&)> change) {
+    fixture::DemFile dem;
+    dem.producer("Digital Elevation Model by Qarn").units(2, 2).resolution(30, 30, 1).zone(10).datum(2);
+    dem.extent(g.x(2), g.y(0), g.x(3), g.y(4)).elevationRange(100, 1000);
+    change(dem);
+    return dem.write(fixture::tempPath(name));
+  };
+  std::string out = fixture::tempPath("refused.csv");
+  struct Case {
+    std::string second;
+    const char* said;
+  } cases[] = {
+      {variant("feet.dem", [&](auto& d) { d.units(1, 2).profile(g.x(2), g.y(0), {1, 2}); }), "differ in their ground unit"},
+      {variant("zone.dem", [&](auto& d) { d.zone(11).profile(g.x(2), g.y(0), {1, 2}); }), "differ in their zone"},
+      {variant("plane.dem", [&](auto& d) { d.put(156, "     2").profile(g.x(2), g.y(0), {1, 2}); }),
+       "differ in their planimetric system"},
+      {variant("ten.dem", [&](auto& d) { d.resolution(10, 30, 1).profile(g.x(2), g.y(0), {1, 2}); }),
+       "differ in their x spacing"},
+      {variant("tall.dem", [&](auto& d) { d.resolution(30, 10, 1).profile(g.x(2), g.y(0), {1, 2}); }),
+       "differ in their y spacing"},
+      {variant("half-x.dem", [&](auto& d) { d.profile(g.x(2) + 15, g.y(0), {1, 2}); }), "do not lie on one grid"},
+      {variant("half-y.dem", [&](auto& d) { d.profile(g.x(2), g.y(0) + 7, {1, 2}); }), "do not lie on one grid"},
+      {a, "are the same file"},
+      {std::filesystem::path(a).parent_path().string() + "/./" + std::filesystem::path(a).filename().string(),
+       "are the same file"},
+      {variant("broken.dem", [&](auto& d) { d.put(1024, "\n").profile(g.x(2), g.y(0), {1}); }),
+       "broken.dem: "},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(out);
+    CliRun run = cli({"export", a, c.second, "--rect", "0", "0", "9999999", "9999999", "-o", out});
+    EXPECT_EQ(run.status, 1) << c.second;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(std::filesystem::path(c.second).filename().string()), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.second;    // nothing was written
+  }
+  CliRun self = cli({"export", a, b, "--rect", "0", "0", "1", "1", "-o", b});
+  EXPECT_EQ(self.status, 1);
+  EXPECT_NE(self.err.find("would replace the DEM file"), std::string::npos);
+  CliRun drag = cli({"export", a, b, "--drag-rect", "1", "2", "300", "400", "-o", out});
+  EXPECT_EQ(drag.status, 2);
+  EXPECT_NE(drag.err.find("one DEM"), std::string::npos);
+}
+
+TEST(Mosaic, HeaderLineAndJsonSummary) {
+  std::string dem = validDem().profile(500030, 4000000, {1, 2}).write(fixture::tempPath("header.dem"));
+  std::string out = fixture::tempPath("header.txt");
+  CliRun run = cli({"export", dem, "--rect", "0", "0", "9999999", "9999999", "--format", "txt", "--header", "-o", out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(slurp(out).substr(0, 14), "x y z\r\n500000 ");
+  run = cli({"export", dem, "--rect", "0", "0", "9999999", "9999999", "--header", "--json", "-o", out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(slurp(out).substr(0, 7), "x,y,z\r\n");
+  nlohmann::json summary = nlohmann::json::parse(run.out);
+  EXPECT_EQ(summary["points"], 5);
+  EXPECT_EQ(summary["output"], out);
+  EXPECT_EQ(summary["endedEarly"], false);
+  EXPECT_EQ(summary["selection"]["rect"], (nlohmann::json{0, 0, 9999999, 9999999}));
+}
+
+#if !defined(_WIN32)
+TEST(Mosaic, StandardOutputHoldsWhatTheFileWould) {
+  std::string dem = validDem().profile(500030, 4000000, {1, 2}).write(fixture::tempPath("pipe.dem"));
+  std::string file = fixture::tempPath("pipe.csv"), piped = fixture::tempPath("piped.csv"),
+              said = fixture::tempPath("piped.err");
+  ASSERT_EQ(cli({"export", dem, "--rect", "0", "0", "9999999", "9999999", "-o", file}).status, 0);
+  std::string command = std::string(TARNWICK_CLI) + " export '" + dem +
+                        "' --rect 0 0 9999999 9999999 -o - > '" + piped + "' 2> '" + said + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(slurp(piped), slurp(file));
+  EXPECT_EQ(slurp(said), "5 points written to standard output\n");
+  EXPECT_FALSE(std::filesystem::exists("-.csv"));
+}
+#endif
