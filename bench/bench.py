@@ -29,17 +29,26 @@ SPACING = 30.0
 ORIGIN = (499980.0, 4599990.0)  # UTM zone 10 north, metres, on multiples of the spacing
 
 
-def make_dem(path, n):
-    """A smooth relief with some noise, hundreds to thousands of metres."""
+def relief(n):
+    """A smooth relief with some noise, hundreds to thousands of metres, rows north first."""
     rng = np.random.default_rng(n)
     y, x = np.mgrid[0:n, 0:n] / float(n)
-    relief = (1400 + 900 * np.sin(3.1 * x + 0.4) * np.cos(2.3 * y - 0.2) + 500 * np.sin(9.0 * x * y)
-              + 120 * np.cos(17.0 * x) * np.sin(13.0 * y))
-    z = np.round(relief + rng.normal(0, 6, (n, n))).astype(np.int16)
+    z = (1400 + 900 * np.sin(3.1 * x + 0.4) * np.cos(2.3 * y - 0.2) + 500 * np.sin(9.0 * x * y)
+         + 120 * np.cos(17.0 * x) * np.sin(13.0 * y))
+    return np.round(z + rng.normal(0, 6, (n, n))).astype(np.int16)
+
+
+def make_dem(path, n, window=None):
+    """The n x n relief as a DEM file; `window` (column, row from the north,
+    width, height) cuts a tile out of it, on the same grid."""
+    z = relief(n)
+    col, row, width, height = window or (0, 0, n, n)
+    z = z[row:row + height, col:col + width]
     tif = path + ".tif"
-    ds = gdal.GetDriverByName("GTiff").Create(tif, n, n, 1, gdal.GDT_Int16)
+    ds = gdal.GetDriverByName("GTiff").Create(tif, width, height, 1, gdal.GDT_Int16)
     # Pixel-is-area edges half a spacing outside the grid points.
-    west, north = ORIGIN[0] - SPACING / 2, ORIGIN[1] + (n - 1) * SPACING + SPACING / 2
+    west = ORIGIN[0] + col * SPACING - SPACING / 2
+    north = ORIGIN[1] + (n - 1 - row) * SPACING + SPACING / 2
     ds.SetGeoTransform((west, SPACING, 0, north, 0, -SPACING))
     srs = osr.SpatialReference()
     srs.ImportFromEPSG(32610)
@@ -51,6 +60,33 @@ def make_dem(path, n):
     with open(path, "r+b") as f:
         f.write(SIGNATURE)
     return path
+
+
+def make_tiles(data, n):
+    """Four tiles of the n x n DEM that share their middle column and row."""
+    half = n // 2
+    paths = []
+    for i, (col, row) in enumerate([(0, 0), (half, 0), (0, half), (half, half)]):
+        path = os.path.join(data, "tile-%d-%d.dem" % (n, i))
+        if not os.path.exists(path):
+            make_dem(path, n, (col, row, n - half if col else half + 1, n - half if row else half + 1))
+        paths.append(path)
+    return paths
+
+
+def make_polygon(path, n, vertices=1000):
+    """A lobed area of `vertices` vertices over the middle of the n x n DEM, as WKT;
+    returns its bounding box (MINX MINY MAXX MAXY) as whole ground units."""
+    cx, cy = ORIGIN[0] + (n - 1) * SPACING / 2, ORIGIN[1] + (n - 1) * SPACING / 2
+    radius = (n - 1) * SPACING * 0.4
+    angles = np.linspace(0, 2 * np.pi, vertices, endpoint=False)
+    r = radius * (0.75 + 0.2 * np.sin(7 * angles) + 0.05 * np.cos(23 * angles))
+    xs, ys = cx + r * np.cos(angles), cy + r * np.sin(angles)
+    ring = ", ".join("%.3f %.3f" % p for p in zip(xs, ys))
+    with open(path, "w") as f:
+        f.write("POLYGON((%s, %.3f %.3f))\n" % (ring, xs[0], ys[0]))
+    return [str(int(np.floor(xs.min()))), str(int(np.floor(ys.min()))),
+            str(int(np.ceil(xs.max()))), str(int(np.ceil(ys.max())))]
 
 
 def timed(command):
@@ -119,6 +155,13 @@ def main():
             "tarnwick render": [cli, "render", dem, "-o", out + ".png"],
             "floor exporter": [floor, dem, out + ".floor.csv"],
         }
+        if n >= 3000:
+            bbox = make_polygon(os.path.join(data, "polygon-%d.wkt" % n), n)
+            tiles = make_tiles(data, n)
+            commands["polygon export"] = [cli, "export", dem, "--polygon", os.path.join(data, "polygon-%d.wkt" % n),
+                                          "-o", out + ".polygon.csv"]
+            commands["its bounding box"] = [cli, "export", dem, "--rect"] + bbox + ["-o", out + ".bbox.csv"]
+            commands["4-tile mosaic"] = [cli, "export"] + tiles + ["--rect"] + extent(dem) + ["-o", out + ".tiles.csv"]
         if args.before:
             before = os.path.join(args.before, "src", "tarnwick-cli")
             commands["before: export"] = [before, "export", dem, "--rect"] + extent(dem) + ["-o", out + ".before.csv"]
@@ -145,6 +188,15 @@ def main():
         print("  export takes %.2f times the floor's time (goal: at most 1.5)" % floor_ratio)
         print("  render takes %.2f of the export's time (goal for 3601: at most 0.25)" % render_ratio)
         print("  export and render peak memory differ by %.1f MiB (goal: within 2)" % memory)
+        if "polygon export" in median:
+            print("  polygon export takes %.2f times its bounding box's (goal: at most 1.2)" %
+                  (median["polygon export"] / median["its bounding box"]))
+            mosaic_same = open(out + ".tiles.csv", "rb").read() == open(out + ".csv", "rb").read()
+            print("  4-tile mosaic takes %.2f times the one file's export (goal: at most 1.1), peak %.1f MiB "
+                  "against %.1f; output %s" %
+                  (median["4-tile mosaic"] / export, peak["4-tile mosaic"], peak["tarnwick export"],
+                   "byte-identical" if mosaic_same else "DIFFERS"))
+            failed = failed or not mosaic_same
         if args.before:
             same = all(open(out + ext, "rb").read() == open(out + ".before" + ext, "rb").read()
                        for ext in (".csv", ".png"))

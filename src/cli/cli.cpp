@@ -142,8 +142,9 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   cli.set_version_flag("--version", "tarnwick-cli " TARNWICK_VERSION, "Print the version and exit");
   cli.require_subcommand(1);
   cli.footer(
-      "Exit status: 0 when the work is done; 1 when it failed (a rejected DEM file, a dropped selection, a "
-      "file that cannot be written, an export that would replace its own DEM file); 2 for a usage error (a "
+      "Exit status: 0 when the work is done; 1 when it failed (a rejected DEM file, DEM files that do not fit "
+      "together, a polygon file that is refused, a dropped selection, a file that cannot be written, an export "
+      "that would replace its own DEM file, a DEM file that ended early); 2 for a usage error (a "
       "missing or unknown option, a value that is not a number or lies outside what the program holds, an "
       "output folder that does not exist).");
 
