@@ -184,7 +184,7 @@ int exportMany(const ExportRequest& r, ColumnArea* area, std::ostream& out, std:
   std::vector<Facts> facts;
   for (const std::string& dem : r.dems) {
     Session session;
-    std::string failure = session.open(dem);
+    std::string failure = session.read(dem);
     if (!failure.empty()) {
       err << dem << ": " << failure << '\n';
       return 1;

@@ -18,10 +18,14 @@ class Session {
   // the error box it showed, or a description of why nothing was opened;
   // empty when the file was accepted.
   std::string open(const std::string& path);
+  // The same reading and checks, the map left unpainted: for a file whose
+  // header facts are wanted, not its picture.
+  std::string read(const std::string& path);
   // Writes the client area as a PNG; false when it cannot be written.
   bool writePng(const std::string& path) const;
   HWND window() const { return window_; }
 
  private:
+  std::string openFile(const std::string& path, bool paint);
   HWND window_ = nullptr;
 };

@@ -43,13 +43,6 @@ const char* readField(DemStream& stream, std::int32_t position, int count) {
   return fieldText;
 }
 
-// The byte of elevation `row` of a profile: the elevations fill each block's
-// 1020 data bytes and never cross into its 4 filler bytes.
-std::int32_t elevationPosition(const Profile& p, std::int64_t row) {
-  std::int64_t offset = kProfileHeader + kElevationWidth * row;
-  return static_cast<std::int32_t>(p.start + (offset / kBlockData) * kBlockSize + offset % kBlockData);
-}
-
 // The profiles of a file, by the counts in their headers (as the count scan
 // at File, Open walks them).
 void indexProfiles(File& file) {
@@ -102,31 +95,61 @@ bool placeOnGrid(std::vector<File>& files, std::string& error) {
   return true;
 }
 
+// The byte of elevation `index` of a profile: the elevations fill each
+// block's 1020 data bytes exactly and never cross into its 4 filler bytes.
+std::int32_t elevationPosition(const Profile& p, std::int64_t index) {
+  std::int64_t offset = kProfileHeader + kElevationWidth * index;
+  return static_cast<std::int32_t>(p.start + (offset / kBlockData) * kBlockSize + offset % kBlockData);
+}
+
+// A cursor on a profile's elevations that steps row by row, as the walk of
+// one file does: no division per post.
+struct Cursor {
+  std::int32_t position = 0, blockEnd = 0;
+  void place(const Profile& p, std::int64_t index) {
+    position = elevationPosition(p, index);
+    std::int32_t inBlock = (position - p.start) % kBlockSize;
+    blockEnd = position - inBlock + kBlockData;
+  }
+  void step() {
+    position += kElevationWidth;
+    if (position == blockEnd) position += kBlockSize - kBlockData, blockEnd += kBlockSize;
+  }
+};
+
 struct Holder {
   File* file;
   const Profile* profile;
+  std::int64_t endRow;  // one past its last row
+  bool holds(std::int64_t row) const { return row >= profile->firstRow && row < endRow; }
 };
 
-// Reads a post's stored text from the first holder that has a value; a void
-// is taken only when every holder has one there. False when none could be
-// read whole (a file shorter than its profiles say).
-bool readPost(const std::vector<Holder>& holders, std::int64_t row, double& stored, const MosaicSource*& source) {
-  bool any = false;
-  for (const Holder& h : holders) {
-    if (row < h.profile->firstRow || row >= h.profile->firstRow + h.profile->rows) continue;
-    DemStream& stream = *h.file->stream;
-    stream.seek(elevationPosition(*h.profile, row - h.profile->firstRow));
-    stream.read(app.fieldText, kElevationWidth);
-    if (stream.endOfFile()) continue;
-    double value = toReal(app.fieldText);
-    if (!any || (stored == kVoidValue && value != kVoidValue)) {
-      stored = value;
-      source = h.file->source;
+// Reads the stored value of elevation `row` from `h`; false when the file
+// ends before it.
+bool readValue(const Holder& h, std::int32_t position, double& value) {
+  DemStream& stream = *h.file->stream;
+  stream.seek(position);
+  stream.read(app.fieldText, kElevationWidth);
+  if (stream.endOfFile()) return false;
+  value = toReal(app.fieldText);
+  return true;
+}
+
+// A post several files hold whose first holder has a void, or could not be
+// read: the value of the first other holder that has one, else a void.
+bool readFromOthers(const std::vector<const Holder*>& holding, std::int64_t row, bool haveVoid, double& stored,
+                    const MosaicSource*& source) {
+  for (std::size_t i = 1; i < holding.size(); ++i) {
+    const Holder& h = *holding[i];
+    double value = 0;
+    if (!readValue(h, elevationPosition(*h.profile, row - h.profile->firstRow), value)) continue;
+    if (value != kVoidValue || !haveVoid) {
+      stored = value, source = h.file->source;
+      if (value != kVoidValue) return true;
+      haveVoid = true;
     }
-    any = true;
-    if (stored != kVoidValue) break;
   }
-  return any;
+  return haveVoid;
 }
 
 }  // namespace
@@ -166,49 +189,66 @@ MosaicResult exportMosaic(const std::vector<MosaicSource>& sources, const std::f
           f.stream = std::make_unique<DemStream>();
           f.stream->open(f.source->path.c_str());
         }
-        holders.push_back({&f, &f.profiles[found->second]});
+        const Profile& p = f.profiles[found->second];
+        holders.push_back({&f, &p, p.firstRow + p.rows});
       }
 
-    std::int64_t firstRow = INT64_MAX, endRow = INT64_MIN;
-    for (const Holder& h : holders) {
-      if (h.profile->rows == 0) continue;
-      firstRow = std::min(firstRow, h.profile->firstRow);
-      endRow = std::max(endRow, h.profile->firstRow + h.profile->rows);
-    }
+    // The column in pieces over which the same files hold the posts: their
+    // profiles' first rows and ends cut it.
+    std::vector<std::int64_t> cuts;
+    for (const Holder& h : holders)
+      if (h.profile->rows > 0) cuts.push_back(h.profile->firstRow), cuts.push_back(h.endRow);
+    if (cuts.empty()) continue;
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
     const Profile& first = *holders.front().profile;
     std::size_t xLength = integerText(xText, first.x);
     if (extras.area) extras.area->beginColumn(first.x);
+    const std::int64_t firstRow = cuts.front();
     float y = 0;
     bool inRun = false;
-    for (std::int64_t row = firstRow; row < endRow; ++row) {
+    for (std::size_t piece = 0; piece + 1 < cuts.size(); ++piece) {
+      const std::int64_t from = cuts[piece], to = cuts[piece + 1];
+      std::vector<const Holder*> holding;  // in the order the files were given
       const Profile* starting = nullptr;
-      bool held = false;
-      for (const Holder& h : holders) {
-        const Profile& p = *h.profile;
-        if (row >= p.firstRow && row < p.firstRow + p.rows) held = true;
-        if (row == p.firstRow && p.rows > 0 && !starting) starting = &p;
-      }
-      if (!held) {
+      for (const Holder& h : holders)
+        if (h.holds(from)) {
+          holding.push_back(&h);
+          if (h.profile->firstRow == from && !starting) starting = h.profile;
+        }
+      if (holding.empty()) {  // a gap inside the column
         inRun = false;
         continue;
       }
-      if (!inRun && starting) y = starting->y;  // a run is walked from its own file's origin
+      if (!inRun) y = starting->y;  // a run is walked from its own file's origin
       inRun = true;
-      if ((row - firstRow) % step == n && insideSelection(first.x, y)) {
-        double stored = 0;
-        const MosaicSource* source = nullptr;
-        if (!readPost(holders, row, stored, source)) {
-          cutShort = true;
-        } else if (extras.skipVoids && stored == kVoidValue) {
-          ++result.summary.voidsSkipped;
-        } else {
-          float z = toSingle(stored * source->vertRes);
-          if (source->convertFeet == 1) z = toSingle(z * kFeetToMetres);
-          writePointLine(app.outStream, xText, xLength, app.separator[0], y, z);
-          ++result.summary.written;
+      const Holder& primary = *holding.front();
+      Cursor cursor;
+      cursor.place(*primary.profile, from - primary.profile->firstRow);
+      std::int64_t skipped = (from - firstRow) % step;  // rows passed over since the last visited one
+      for (std::int64_t row = from; row < to; ++row) {
+        if (skipped == n && insideSelection(first.x, y)) {
+          double stored = 0;
+          const MosaicSource* source = primary.file->source;
+          bool read = readValue(primary, cursor.position, stored);
+          if ((!read || stored == kVoidValue) && holding.size() > 1)
+            read = readFromOthers(holding, row, read, stored, source);
+          if (!read) {
+            cutShort = true;
+          } else if (extras.skipVoids && stored == kVoidValue) {
+            ++result.summary.voidsSkipped;
+          } else {
+            float z = toSingle(stored * source->vertRes);
+            if (source->convertFeet == 1) z = toSingle(z * kFeetToMetres);
+            writePointLine(app.outStream, xText, xLength, app.separator[0], y, z);
+            ++result.summary.written;
+          }
         }
+        skipped = skipped == n ? 0 : skipped + 1;
+        y = toSingle(double(y) + double(spacingY));
+        cursor.step();
       }
-      y = toSingle(double(y) + double(spacingY));
     }
     for (File& f : files)
       if (f.stream && f.lastColumn <= column) f.stream.reset();  // its last column is written
