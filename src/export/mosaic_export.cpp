@@ -35,12 +35,12 @@ struct File {
   std::unique_ptr<DemStream> stream;
 };
 
-char fieldText[16];
-
+// A header field of at most kOriginWidth characters.
 const char* readField(DemStream& stream, std::int32_t position, int count) {
+  static char text[kOriginWidth + 1];
   stream.seek(position);
-  stream.read(fieldText, count);
-  return fieldText;
+  stream.read(text, std::min(count, kOriginWidth));
+  return text;
 }
 
 // The profiles of a file, by the counts in their headers (as the count scan

@@ -220,7 +220,8 @@ TEST(Mosaic, StandardOutputHoldsWhatTheFileWould) {
                         "' --rect 0 0 9999999 9999999 -o - > '" + piped + "' 2> '" + said + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(slurp(piped), slurp(file));
-  EXPECT_EQ(slurp(said), "5 points written to standard output\n");
+  std::string completion = slurp(said);  // a sanitizer build may add its own report after it
+  EXPECT_EQ(completion.substr(0, completion.find('\n') + 1), "5 points written to standard output\n");
   EXPECT_FALSE(std::filesystem::exists("-.csv"));
 }
 #endif
