@@ -12,6 +12,7 @@
 
 #include "dem/header_reader.h"
 #include "export/point_writer.h"
+#include "cli/cli_run.h"
 #include "test_support.h"
 
 namespace {
@@ -138,6 +139,15 @@ TEST_F(HostileFiles, EachEndsWithTheOutcomePromised) {
     }
     EXPECT_EQ(lineCount(slurp(out)), c.outcome.points);
     EXPECT_EQ(slurp(path), before);  // reading never changes the DEM
+
+    // The same file under two names, as a mosaic: its profile headers are
+    // indexed and every post is held twice. It is written or refused, and
+    // never read amiss (the sanitizer build runs this too).
+    std::string twin = writeBytes(fixture::tempPath("hostile-twin.dem"), before);
+    CliRun mosaic = cli({"export", path, twin, "--rect", "-2147483648", "-2147483648", "2147483647", "2147483647",
+                         "--voids", "skip", "-o", fixture::tempPath("hostile-mosaic.csv")});
+    EXPECT_TRUE(mosaic.status == 0 || mosaic.status == 1) << mosaic.err;
+    EXPECT_EQ(slurp(path), before);
   }
 }
 
