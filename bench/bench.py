@@ -150,7 +150,8 @@ def main():
             make_dem(dem, n)
         out = os.path.join(data, "out-%d" % n)
         commands = {
-            "tarnwick export": [cli, "export", dem, "--rect"] + extent(dem) + ["-o", out + ".csv"],
+            "tarnwick export": [cli, "export", dem, "--rect"] + extent(dem) + ["--threads", "1", "-o", out + ".csv"],
+            "export, 2 threads": [cli, "export", dem, "--rect"] + extent(dem) + ["--threads", "2", "-o", out + ".2.csv"],
             "gdal_translate XYZ": ["gdal_translate", "-q", "-of", "XYZ", dem, out + ".xyz"],
             "tarnwick render": [cli, "render", dem, "-o", out + ".png"],
             "floor exporter": [floor, dem, out + ".floor.csv"],
@@ -161,7 +162,10 @@ def main():
             commands["polygon export"] = [cli, "export", dem, "--polygon", os.path.join(data, "polygon-%d.wkt" % n),
                                           "-o", out + ".polygon.csv"]
             commands["its bounding box"] = [cli, "export", dem, "--rect"] + bbox + ["-o", out + ".bbox.csv"]
-            commands["4-tile mosaic"] = [cli, "export"] + tiles + ["--rect"] + extent(dem) + ["-o", out + ".tiles.csv"]
+            commands["4-tile mosaic"] = [cli, "export"] + tiles + ["--rect"] + extent(dem) + ["--threads", "1", "-o",
+                                                                                                out + ".tiles.csv"]
+            commands["mosaic, 2 threads"] = [cli, "export"] + tiles + ["--rect"] + extent(dem) + ["--threads", "2", "-o",
+                                                                                                   out + ".tiles2.csv"]
         if args.before:
             before = os.path.join(args.before, "src", "tarnwick-cli")
             commands["before: export"] = [before, "export", dem, "--rect"] + extent(dem) + ["-o", out + ".before.csv"]
@@ -185,6 +189,13 @@ def main():
         render_ratio = median["tarnwick render"] / export
         memory = abs(peak["tarnwick export"] - peak["tarnwick render"])
         print("  export is %.1f times faster than gdal_translate XYZ (goal: at least 20)" % gdal_ratio)
+        two = median["export, 2 threads"]
+        same = open(out + ".2.csv", "rb").read() == open(out + ".csv", "rb").read()
+        print("  on 2 threads: %.2f of the floor's time (goal: at most %s), %.1f times faster than gdal_translate "
+              "(goal: at least 35), peak %.1f MiB (goal: at most 32); output %s" %
+              (two / median["floor exporter"], "0.65" if n >= 3000 else "0.8", median["gdal_translate XYZ"] / two,
+               peak["export, 2 threads"], "byte-identical" if same else "DIFFERS"))
+        failed = failed or not same
         print("  export takes %.2f times the floor's time (goal: at most 1.5)" % floor_ratio)
         print("  render takes %.2f of the export's time (goal for 3601: at most 0.25)" % render_ratio)
         print("  export and render peak memory differ by %.1f MiB (goal: within 2)" % memory)
@@ -196,7 +207,11 @@ def main():
                   "against %.1f; output %s" %
                   (median["4-tile mosaic"] / export, peak["4-tile mosaic"], peak["tarnwick export"],
                    "byte-identical" if mosaic_same else "DIFFERS"))
-            failed = failed or not mosaic_same
+            mosaic2_same = open(out + ".tiles2.csv", "rb").read() == open(out + ".csv", "rb").read()
+            print("  4-tile mosaic on 2 threads takes %.2f of the floor's time, peak %.1f MiB; output %s" %
+                  (median["mosaic, 2 threads"] / median["floor exporter"], peak["mosaic, 2 threads"],
+                   "byte-identical" if mosaic2_same else "DIFFERS"))
+            failed = failed or not mosaic_same or not mosaic2_same
         if args.before:
             same = all(open(out + ext, "rb").read() == open(out + ".before" + ext, "rb").read()
                        for ext in (".csv", ".png"))

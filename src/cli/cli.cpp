@@ -8,6 +8,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "resources/resource.h"
 #include "cli/session.h"
@@ -205,6 +206,11 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                             "keep (the default) writes a missing elevation (stored as -32767) as any other; skip "
                             "leaves such posts out and counts them")
       ->check(CLI::IsMember({"keep", "skip"}));
+  request.threads = std::max(1u, std::thread::hardware_concurrency());
+  exportCommand->add_option("--threads", request.threads,
+                            "Threads the export is read and formed on (default: the machine's cores); 1 walks the "
+                            "file(s) on one, as the window does. Every count writes the same bytes")
+      ->check(CLI::Range(1, 256));
   exportCommand->add_flag("--header", request.header, "Write \"x,y,z\" (\"x y z\" for txt) as the first line");
   exportCommand->add_flag("--json", request.json,
                           "Print the completion as one JSON object: points, voidsLeftOut, files, output, "

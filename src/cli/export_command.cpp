@@ -130,6 +130,15 @@ int exportOne(const ExportRequest& r, ColumnArea* area, std::ostream& out, std::
   return 1;
 }
 
+// The output as the Save dialog would take it: a name typed without an
+// extension gets the format's.
+std::string outputPath(const ExportRequest& r) {
+  if (r.toStandardOutput()) return r.out;
+  std::size_t name = r.out.find_last_of("/\\");
+  name = name == std::string::npos ? 0 : name + 1;
+  return r.out.find('.', name) == std::string::npos ? r.out + "." + r.format : r.out;
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return std::filesystem::equivalent(a, b, error) && !error;
@@ -167,9 +176,13 @@ std::string difference(const Facts& a, const Facts& b) {
   return "";
 }
 
-// Several DEMs: each opened as File, Open would, checked against the first,
-// then walked as one grid.
-int exportMany(const ExportRequest& r, ColumnArea* area, std::ostream& out, std::ostream& err) {
+// The DEMs walked as one grid: several, each opened as File, Open would and
+// checked against the first; or one, on several threads, when its profiles
+// are one regular grid (otherwise the window's own export writes it).
+int exportGrid(const ExportRequest& request, ColumnArea* area, std::ostream& out, std::ostream& err) {
+  bool several = request.dems.size() > 1;
+  ExportRequest r = request;
+  r.out = outputPath(request);
   for (std::size_t i = 0; i < r.dems.size(); ++i)
     for (std::size_t j = i + 1; j < r.dems.size(); ++j)
       if (sameFile(r.dems[i], r.dems[j])) {
@@ -186,7 +199,7 @@ int exportMany(const ExportRequest& r, ColumnArea* area, std::ostream& out, std:
     Session session;
     std::string failure = session.read(dem);
     if (!failure.empty()) {
-      err << dem << ": " << failure << '\n';
+      err << (several ? dem + ": " : "") << failure << '\n';
       return 1;
     }
     Facts f{app.groundUnitText, planimetricSystem(dem), app.zone,
@@ -202,6 +215,7 @@ int exportMany(const ExportRequest& r, ColumnArea* area, std::ostream& out, std:
   }
   std::vector<MosaicSource> sources;
   for (const Facts& f : facts) sources.push_back(f.source);
+  if (!several && !isRegularGrid(sources[0])) return exportOne(request, area, out, err);
 
   resetAppState();
   setGroundSelection(r);
@@ -209,15 +223,18 @@ int exportMany(const ExportRequest& r, ColumnArea* area, std::ostream& out, std:
   app.separator[0] = r.format == "csv" ? ',' : ' ';
   ExtrasScope extras({r.voids == "skip", r.header, r.toStandardOutput(), area});
   bool opened = false;
-  MosaicResult result = exportMosaic(sources, [&] {
+  MosaicResult result = exportMosaic(
+      sources,
+      [&] {
     if (r.toStandardOutput())
       app.outStream.openStandardOutput();
     else
       app.outStream.open(r.out.c_str());
     if (app.outStream.good() && r.header) app.outStream.write(r.format == "csv" ? "x,y,z\n" : "x y z\n");
-    opened = app.outStream.good();
-    return opened;
-  });
+        opened = app.outStream.good();
+        return opened;
+      },
+      r.threads);
   bool saved = app.outStream.close();
   if (!result.error.empty()) {
     err << "tarnwick-cli: " << result.error << '\n';
@@ -248,6 +265,6 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
       return 1;
     }
   }
-  if (r.dems.size() == 1) return exportOne(r, polygon.get(), out, err);
-  return exportMany(r, polygon.get(), out, err);
+  if (r.dems.size() == 1 && (r.threads <= 1 || r.dragged())) return exportOne(r, polygon.get(), out, err);
+  return exportGrid(r, polygon.get(), out, err);
 }

@@ -12,6 +12,7 @@ struct ExportRequest {
   std::vector<std::string> dems;
   std::string out, format = "csv", voids = "keep", polygon;
   int thin = 0;
+  int threads = 1;  // above 1: the export on that many threads
   bool header = false, json = false;
   std::vector<double> rect, circle;
   std::vector<int> dragRect, dragCircle;

@@ -4,9 +4,13 @@
 // a test per post.
 #pragma once
 
+#include <memory>
+
 class ColumnArea {
  public:
   virtual ~ColumnArea() = default;
+  // Another of the same area, with its own column: for a walker on another thread.
+  virtual std::unique_ptr<ColumnArea> clone() const = 0;
   virtual void beginColumn(double x) = 0;
   virtual bool contains(double y) = 0;
 };

@@ -1,6 +1,7 @@
 #include "export/mosaic_export.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cmath>
 #include <map>
@@ -11,6 +12,11 @@
 #include "export/point_line.h"
 #include "state/app_state.h"
 #include "state/dem_stream.h"
+
+#if defined(TARNWICK_TBB)
+#include <oneapi/tbb/parallel_pipeline.h>
+#include <oneapi/tbb/task_arena.h>
+#endif
 
 namespace {
 
@@ -32,7 +38,6 @@ struct File {
   std::vector<Profile> profiles;
   std::map<std::int64_t, std::size_t> byColumn;  // the profile at a column, the first one the file has there
   std::int64_t lastColumn = 0;
-  std::unique_ptr<DemStream> stream;
 };
 
 // A header field of at most kOriginWidth characters.
@@ -118,7 +123,8 @@ struct Cursor {
 };
 
 struct Holder {
-  File* file;
+  const File* file;
+  DemStream* stream;  // the walker's own on that file
   const Profile* profile;
   std::int64_t endRow;  // one past its last row
   bool holds(std::int64_t row) const { return row >= profile->firstRow && row < endRow; }
@@ -127,11 +133,11 @@ struct Holder {
 // Reads the stored value of elevation `row` from `h`; false when the file
 // ends before it.
 bool readValue(const Holder& h, std::int32_t position, double& value) {
-  DemStream& stream = *h.file->stream;
-  stream.seek(position);
-  stream.read(app.fieldText, kElevationWidth);
-  if (stream.endOfFile()) return false;
-  value = toReal(app.fieldText);
+  char text[kElevationWidth + 1];
+  h.stream->seek(position);
+  h.stream->read(text, kElevationWidth);
+  if (h.stream->endOfFile()) return false;
+  value = toReal(text);
   return true;
 }
 
@@ -152,9 +158,249 @@ bool readFromOthers(const std::vector<const Holder*>& holding, std::int64_t row,
   return haveVoid;
 }
 
+// One walker over columns of the merged grid: its own streams on the files
+// (opened when a column needs them), its own area, its counts. The whole
+// export is one walker; on several threads each run of columns has one.
+class Walker {
+ public:
+  Walker(const std::vector<File>& files, const MosaicSelection& selection, ColumnArea* area)
+      : files_(files), streams_(files.size()), selection_(selection), area_(area) {}
+
+  template <class Sink>
+  void column(std::int64_t column, std::int64_t firstColumn, Sink& sink);
+  // Closes the streams of the files whose last column is at or before `column`.
+  void closeFinished(std::int64_t column) {
+    for (std::size_t i = 0; i < files_.size(); ++i)
+      if (streams_[i] && files_[i].lastColumn <= column) streams_[i].reset();
+  }
+  ExportSummary counts;
+
+ private:
+  const std::vector<File>& files_;
+  std::vector<std::unique_ptr<DemStream>> streams_;
+  MosaicSelection selection_;
+  ColumnArea* area_;
+};
+
+template <class Sink>
+void Walker::column(std::int64_t column, std::int64_t firstColumn, Sink& sink) {
+  (void)firstColumn;
+  const ExportExtras& extras = exportExtras();
+  const std::int64_t n = selection_.thin, step = n + 1;
+  std::vector<Holder> holders;
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    const File& f = files_[i];
+    if (auto found = f.byColumn.find(column); found != f.byColumn.end()) {
+      if (!streams_[i]) {
+        streams_[i] = std::make_unique<DemStream>();
+        streams_[i]->open(f.source->path.c_str());
+      }
+      const Profile& p = f.profiles[found->second];
+      holders.push_back({&f, streams_[i].get(), &p, p.firstRow + p.rows});
+    }
+  }
+  // The column in pieces over which the same files hold the posts: their
+  // profiles' first rows and ends cut it.
+  std::vector<std::int64_t> cuts;
+  for (const Holder& h : holders)
+    if (h.profile->rows > 0) cuts.push_back(h.profile->firstRow), cuts.push_back(h.endRow);
+  if (cuts.empty()) return;
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+  const Profile& first = *holders.front().profile;
+  char xText[kCoordinateText];
+  std::size_t xLength = integerText(xText, first.x);
+  if (area_) area_->beginColumn(first.x);
+  const std::int64_t firstRow = cuts.front();
+  float y = 0;
+  bool inRun = false;
+  for (std::size_t piece = 0; piece + 1 < cuts.size(); ++piece) {
+    const std::int64_t from = cuts[piece], to = cuts[piece + 1];
+    std::vector<const Holder*> holding;  // in the order the files were given
+    const Profile* starting = nullptr;
+    for (const Holder& h : holders)
+      if (h.holds(from)) {
+        holding.push_back(&h);
+        if (h.profile->firstRow == from && !starting) starting = h.profile;
+      }
+    if (holding.empty()) {  // a gap inside the column
+      inRun = false;
+      continue;
+    }
+    if (!inRun) y = starting->y;  // a run is walked from its own file's origin
+    inRun = true;
+    const Holder& primary = *holding.front();
+    Cursor cursor;
+    cursor.place(*primary.profile, from - primary.profile->firstRow);
+    std::int64_t skipped = (from - firstRow) % step;  // rows passed over since the last visited one
+    for (std::int64_t row = from; row < to; ++row) {
+      if (skipped == n && (area_ ? area_->contains(y) : selection_.contains(first.x, y))) {
+        double stored = 0;
+        const MosaicSource* source = primary.file->source;
+        bool read = readValue(primary, cursor.position, stored);
+        if ((!read || stored == kVoidValue) && holding.size() > 1)
+          read = readFromOthers(holding, row, read, stored, source);
+        if (!read) {
+          counts.endedEarly = true;
+        } else if (extras.skipVoids && stored == kVoidValue) {
+          ++counts.voidsSkipped;
+        } else {
+          float z = toSingle(stored * source->vertRes);
+          if (source->convertFeet == 1) z = toSingle(z * kFeetToMetres);
+          writePointLine(sink, xText, xLength, selection_.separator, y, z);
+          ++counts.written;
+        }
+      }
+      skipped = skipped == n ? 0 : skipped + 1;
+      y = toSingle(double(y) + double(selection_.spacingY));
+      cursor.step();
+    }
+  }
+}
+
+// Columns in runs of this many: enough text per run to keep a thread busy,
+// few enough that the runs in flight stay small (a 3601-post column is
+// about 90 KiB of text).
+constexpr std::size_t kColumnsPerRun = 8;
+
+#if defined(TARNWICK_TBB)
+
+struct Run {
+  std::size_t from, to;  // of the visited columns
+  LineBuffer text;
+  ExportSummary counts;
+};
+
+// What the stages share. oneTBB hands the runs from stage to stage and from
+// thread to thread inside its own library, where ThreadSanitizer cannot see
+// the order it keeps; so the stages capture nothing, find this through an
+// atomic pointer, and pass one atomic counter as each starts and ends: that
+// makes the same order visible, and adds none oneTBB does not already give.
+struct Pipeline {
+  const std::vector<File>& files;
+  const std::vector<std::int64_t>& visited;
+  const MosaicSelection& selection;
+  ColumnArea* area;
+  ExportSummary& total;
+  std::size_t next = 0;
+};
+std::atomic<Pipeline*> running{nullptr};
+std::atomic<unsigned> handoff{0};
+
+Pipeline& stageStarts() {
+  handoff.fetch_add(1, std::memory_order_acq_rel);
+  return *running.load(std::memory_order_acquire);
+}
+void stageEnds() { handoff.fetch_add(1, std::memory_order_acq_rel); }
+
+Run* nextRun(tbb::flow_control& control) {
+  Pipeline& p = stageStarts();
+  Run* run = nullptr;
+  if (p.next >= p.visited.size())
+    control.stop();
+  else
+    run = new Run{p.next, std::min(p.next + kColumnsPerRun, p.visited.size()), {}, {}};
+  if (run) p.next = run->to;
+  stageEnds();
+  return run;
+}
+
+Run* formRun(Run* run) {
+  Pipeline& p = stageStarts();
+  std::unique_ptr<ColumnArea> own = p.area ? p.area->clone() : nullptr;
+  Walker walker(p.files, p.selection, own.get());
+  for (std::size_t i = run->from; i < run->to; ++i) walker.column(p.visited[i], p.visited.front(), run->text);
+  run->counts = walker.counts;
+  stageEnds();
+  return run;
+}
+
+void writeRun(Run* run) {
+  Pipeline& p = stageStarts();
+  app.outStream.writeBlock(run->text.data(), run->text.size());
+  p.total.written += run->counts.written;
+  p.total.voidsSkipped += run->counts.voidsSkipped;
+  p.total.endedEarly = p.total.endedEarly || run->counts.endedEarly;
+  delete run;
+  stageEnds();
+}
+
+// The stages as objects with nothing in them: there is no state of theirs
+// for another thread to read.
+struct NextRun {
+  Run* operator()(tbb::flow_control& control) const { return nextRun(control); }
+};
+struct FormRun {
+  Run* operator()(Run* run) const { return formRun(run); }
+};
+struct WriteRun {
+  void operator()(Run* run) const { writeRun(run); }
+};
+
+// An ordered pipeline: runs handed out in order, read and formed on any
+// thread, each with its own streams and area, written in order. At most two
+// runs a thread are in flight.
+void writeInParallel(const std::vector<File>& files, const std::vector<std::int64_t>& visited,
+                     const MosaicSelection& selection, ColumnArea* area, int threads, ExportSummary& total) {
+  Pipeline pipeline{files, visited, selection, area, total};
+  running.store(&pipeline, std::memory_order_release);
+  tbb::task_arena arena(threads);
+  arena.execute([threads] {
+    tbb::parallel_pipeline(static_cast<std::size_t>(threads) * 2,
+                           tbb::make_filter<void, Run*>(tbb::filter_mode::serial_in_order, NextRun{}) &
+                               tbb::make_filter<Run*, Run*>(tbb::filter_mode::parallel, FormRun{}) &
+                               tbb::make_filter<Run*, void>(tbb::filter_mode::serial_in_order, WriteRun{}));
+  });
+  stageStarts();
+  running.store(nullptr, std::memory_order_release);
+}
+
+#else
+
+// A build without oneTBB (the suite's Windows build) writes on one thread.
+void writeInParallel(const std::vector<File>& files, const std::vector<std::int64_t>& visited,
+                     const MosaicSelection& selection, ColumnArea* area, int, ExportSummary& total) {
+  Walker walker(files, selection, area);
+  for (std::int64_t column : visited) walker.column(column, visited.front(), app.outStream);
+  total = walker.counts;
+}
+
+#endif
+
 }  // namespace
 
-MosaicResult exportMosaic(const std::vector<MosaicSource>& sources, const std::function<bool()>& openOutput) {
+bool isRegularGrid(const MosaicSource& source) {
+  std::vector<File> files(1);
+  files[0].source = &source;
+  indexProfiles(files[0]);
+  std::string error;
+  if (files[0].profiles.empty() || !placeOnGrid(files, error)) return false;
+  const std::vector<Profile>& profiles = files[0].profiles;
+  for (std::size_t i = 0; i < profiles.size(); ++i)
+    if (profiles[i].rows < 1 || profiles[i].column != static_cast<std::int64_t>(i)) return false;
+  return true;
+}
+
+bool MosaicSelection::contains(double x, double y) const {
+  if (rectangle) return !(minX > x || maxX < x || minY > y || maxY < y);
+  // The true distance: no 16-bit reduction of dx and dy.
+  double dx = std::fabs(std::trunc(x - centerX)), dy = std::fabs(std::trunc(y - centerY));
+  return !(std::sqrt(dx * dx + dy * dy) > radius);
+}
+
+MosaicSelection MosaicSelection::fromRecord() {
+  MosaicSelection s;
+  s.rectangle = app.areaType == AreaType::Rectangle;
+  s.minX = app.selMinX, s.minY = app.selMinY, s.maxX = app.selMaxX, s.maxY = app.selMaxY;
+  s.centerX = app.circleCenterX, s.centerY = app.circleCenterY, s.radius = app.circleRadius;
+  s.thin = app.removeCount;
+  s.separator = app.separator[0];
+  return s;
+}
+
+MosaicResult exportMosaic(const std::vector<MosaicSource>& sources, const std::function<bool()>& openOutput,
+                          int threads) {
   MosaicResult result;
   std::vector<File> files(sources.size());
   for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -175,84 +421,23 @@ MosaicResult exportMosaic(const std::vector<MosaicSource>& sources, const std::f
                    [](const File* a, const File* b) { return a->byColumn.begin()->first < b->byColumn.begin()->first; });
   for (const File* f : walked) result.filesWalked.push_back(f->source->path);
 
-  const ExportExtras& extras = exportExtras();
-  const std::int64_t n = app.removeCount, step = n + 1;
-  const float spacingY = sources.empty() ? 0.0f : sources[0].exactSpacingY;
-  char xText[kCoordinateText];
-  bool cutShort = false;
-  for (std::int64_t column : columns) {
-    if ((column - columns.front()) % step != n) continue;  // thinned out
-    std::vector<Holder> holders;
-    for (File& f : files)
-      if (auto found = f.byColumn.find(column); found != f.byColumn.end()) {
-        if (!f.stream) {
-          f.stream = std::make_unique<DemStream>();
-          f.stream->open(f.source->path.c_str());
-        }
-        const Profile& p = f.profiles[found->second];
-        holders.push_back({&f, &p, p.firstRow + p.rows});
-      }
+  MosaicSelection selection = MosaicSelection::fromRecord();
+  selection.spacingY = sources.empty() ? 0.0f : sources[0].exactSpacingY;
+  const std::int64_t step = std::int64_t(selection.thin) + 1;
+  std::vector<std::int64_t> visited;  // the columns thinning keeps
+  for (std::int64_t column : columns)
+    if ((column - columns.front()) % step == selection.thin) visited.push_back(column);
 
-    // The column in pieces over which the same files hold the posts: their
-    // profiles' first rows and ends cut it.
-    std::vector<std::int64_t> cuts;
-    for (const Holder& h : holders)
-      if (h.profile->rows > 0) cuts.push_back(h.profile->firstRow), cuts.push_back(h.endRow);
-    if (cuts.empty()) continue;
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-
-    const Profile& first = *holders.front().profile;
-    std::size_t xLength = integerText(xText, first.x);
-    if (extras.area) extras.area->beginColumn(first.x);
-    const std::int64_t firstRow = cuts.front();
-    float y = 0;
-    bool inRun = false;
-    for (std::size_t piece = 0; piece + 1 < cuts.size(); ++piece) {
-      const std::int64_t from = cuts[piece], to = cuts[piece + 1];
-      std::vector<const Holder*> holding;  // in the order the files were given
-      const Profile* starting = nullptr;
-      for (const Holder& h : holders)
-        if (h.holds(from)) {
-          holding.push_back(&h);
-          if (h.profile->firstRow == from && !starting) starting = h.profile;
-        }
-      if (holding.empty()) {  // a gap inside the column
-        inRun = false;
-        continue;
-      }
-      if (!inRun) y = starting->y;  // a run is walked from its own file's origin
-      inRun = true;
-      const Holder& primary = *holding.front();
-      Cursor cursor;
-      cursor.place(*primary.profile, from - primary.profile->firstRow);
-      std::int64_t skipped = (from - firstRow) % step;  // rows passed over since the last visited one
-      for (std::int64_t row = from; row < to; ++row) {
-        if (skipped == n && insideSelection(first.x, y)) {
-          double stored = 0;
-          const MosaicSource* source = primary.file->source;
-          bool read = readValue(primary, cursor.position, stored);
-          if ((!read || stored == kVoidValue) && holding.size() > 1)
-            read = readFromOthers(holding, row, read, stored, source);
-          if (!read) {
-            cutShort = true;
-          } else if (extras.skipVoids && stored == kVoidValue) {
-            ++result.summary.voidsSkipped;
-          } else {
-            float z = toSingle(stored * source->vertRes);
-            if (source->convertFeet == 1) z = toSingle(z * kFeetToMetres);
-            writePointLine(app.outStream, xText, xLength, app.separator[0], y, z);
-            ++result.summary.written;
-          }
-        }
-        skipped = skipped == n ? 0 : skipped + 1;
-        y = toSingle(double(y) + double(spacingY));
-        cursor.step();
-      }
-    }
-    for (File& f : files)
-      if (f.stream && f.lastColumn <= column) f.stream.reset();  // its last column is written
+  ColumnArea* area = exportExtras().area;
+  if (threads > 1 && visited.size() > 1) {
+    writeInParallel(files, visited, selection, area, threads, result.summary);
+    return result;
   }
-  result.summary.endedEarly = cutShort;
+  Walker walker(files, selection, area);
+  for (std::int64_t column : visited) {
+    walker.column(column, columns.front(), app.outStream);
+    walker.closeFinished(column);  // a file's stream is open only while its columns are written
+  }
+  result.summary = walker.counts;
   return result;
 }

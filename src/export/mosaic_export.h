@@ -27,6 +27,24 @@ struct MosaicSource {
   std::int16_t columnCount = 0;
 };
 
+// A single file whose profiles are one regular grid, column after column
+// in the file's order, each with posts: its export over the grid is the
+// window's export, byte for byte, so it may be written on several threads.
+bool isRegularGrid(const MosaicSource& source);
+
+// The selection as the record holds it, for walkers on any thread: the
+// rectangle or circle (or exportExtras().area), the thinning, the separator.
+struct MosaicSelection {
+  bool rectangle = true;
+  std::int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+  std::int32_t centerX = 0, centerY = 0, radius = 0;
+  std::int16_t thin = 0;
+  char separator = ',';
+  float spacingY = 0;
+  bool contains(double x, double y) const;  // as the window's writer decides
+  static MosaicSelection fromRecord();
+};
+
 struct MosaicResult {
   ExportSummary summary;
   std::vector<std::string> filesWalked;  // west to east by their first column
@@ -37,5 +55,8 @@ struct MosaicResult {
 // circle by areaType, or exportExtras().area) to app.outStream, thinned by
 // removeCount, separated by separator[0], voids as exportExtras() says.
 // `openOutput` opens the stream once the files are known to lie on one grid
-// (false: nothing is walked).
-MosaicResult exportMosaic(const std::vector<MosaicSource>& sources, const std::function<bool()>& openOutput);
+// (false: nothing is walked). With `threads` above 1 (where the build has
+// oneTBB) runs of columns are read and formed on that many threads and
+// written in order: the same bytes.
+MosaicResult exportMosaic(const std::vector<MosaicSource>& sources, const std::function<bool()>& openOutput,
+                          int threads = 1);

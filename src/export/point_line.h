@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstddef>
 #include <cstring>
+#include <algorithm>
+#include <vector>
 
 #include "dem/conversions.h"
 #include "export/elevation_text.h"
@@ -23,8 +25,10 @@ inline std::size_t integerText(char (&text)[kCoordinateText], float coordinate) 
   return static_cast<std::size_t>(end - text);
 }
 
-inline void writePointLine(OutStream& out, const char (&xText)[kCoordinateText], std::size_t xLength,
-                           char separator, float y, float z) {
+// `out` is an OutStream, or anything with its reserveLine and commitLine.
+template <class Sink>
+inline void writePointLine(Sink& out, const char (&xText)[kCoordinateText], std::size_t xLength, char separator,
+                           float y, float z) {
   char* p = out.reserveLine();
   std::memcpy(p, xText, kCoordinateText);  // whole field: a fixed-size copy, then cut at its length
   p += xLength;
@@ -34,3 +38,23 @@ inline void writePointLine(OutStream& out, const char (&xText)[kCoordinateText],
   p += formatElevation(z, p, kElevationText);
   out.commitLine(p);
 }
+
+// Lines formed in memory, line ends and all, to be written as a block later
+// (a run of columns formed on another thread).
+class LineBuffer {
+ public:
+  char* reserveLine() {
+    if (used_ + OutStream::kLongestLine + 2 > text_.size()) text_.resize(std::max<std::size_t>(2 * text_.size(), 1 << 16));
+    return text_.data() + used_;
+  }
+  void commitLine(char* end) {
+    end[0] = '\r', end[1] = '\n';
+    used_ = static_cast<std::size_t>(end + 2 - text_.data());
+  }
+  const char* data() const { return text_.data(); }
+  std::size_t size() const { return used_; }
+
+ private:
+  std::vector<char> text_;
+  std::size_t used_ = 0;
+};

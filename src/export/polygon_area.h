@@ -26,6 +26,7 @@ class PolygonArea : public ColumnArea {
   static std::unique_ptr<PolygonArea> parse(const std::string& text, const std::string& name, std::string& error);
   static std::unique_ptr<PolygonArea> read(const std::string& path, std::string& error);
 
+  std::unique_ptr<ColumnArea> clone() const override { return std::unique_ptr<ColumnArea>(new PolygonArea(*this)); }
   void beginColumn(double x) override;
   bool contains(double y) override;
 

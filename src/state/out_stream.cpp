@@ -36,6 +36,13 @@ void OutStream::write(const char* text) {
   }
 }
 
+void OutStream::writeBlock(const char* bytes, std::size_t count) {
+  if (!file_) failed_ = true;
+  if (failed_ || count == 0) return;
+  flush();
+  if (!failed_ && std::fwrite(bytes, 1, count, file_) != count) failed_ = true;
+}
+
 void OutStream::flush() {
   if (used_ && (!file_ || std::fwrite(buffer_, 1, used_, file_) != used_)) failed_ = true;
   used_ = 0;

@@ -32,6 +32,9 @@ class OutStream {
     used_ = static_cast<std::size_t>(end + 2 - buffer_);
     if (!file_) failed_ = true;
   }
+  // Bytes formed elsewhere, line ends included, written as they are; nothing
+  // more is written once a write has failed.
+  void writeBlock(const char* bytes, std::size_t count);
   // Flushes and closes; returns false if any byte failed to reach the file.
   bool close();
   bool good() const { return file_ != nullptr && !failed_; }

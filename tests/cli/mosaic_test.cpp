@@ -84,6 +84,8 @@ TEST(Mosaic, TilesExportAsTheWholeDem) {
   struct Spacing {
     double sx, sy;
   } spacings[] = {{30, 30}, {10, 10}, {1.4, 1.4}};
+  const char* const kThreadCounts[] = {"1", "2", "3", "8"};
+  int runs = 0;
   for (const Spacing& s : spacings) {
     Grid g{500000, 4000000 + 0.5 * s.sy, s.sx, s.sy, 20, [](int c) { return c % 3; },
            [](int c) { return 21 - c % 4; }, {{3, 5}, {9, 6}, {10, 11}, {15, 20}}};
@@ -115,12 +117,18 @@ TEST(Mosaic, TilesExportAsTheWholeDem) {
                            ", thin " + thin + ", " + format + ", voids " + voids);
               std::vector<std::string> options = with(selection, {"--thin", thin, "--format", format, "--voids", voids});
               std::string one = fixture::tempPath("whole.out"), many = fixture::tempPath("mosaic.out");
-              CliRun expected = cli(with(with({"export", whole}, options), {"-o", one}));
+              // The reference: the whole DEM through the window's own walk.
+              CliRun expected = cli(with(with({"export", whole, "--threads", "1"}, options), {"-o", one}));
               ASSERT_EQ(expected.status, 0) << expected.err;
-              for (const auto& files : {tiles, reversed}) {
+              // The tiles in order and reversed, and the whole DEM on several
+              // threads, each run on 1, 2, 3 or 8 threads in turn.
+              std::vector<std::vector<std::string>> inputs = {tiles, reversed, {whole}};
+              for (const auto& files : inputs) {
+                std::string threads = kThreadCounts[runs++ % 4];
+                SCOPED_TRACE(std::to_string(files.size()) + " files on " + threads + " threads");
                 std::vector<std::string> args = {"export"};
                 args.insert(args.end(), files.begin(), files.end());
-                CliRun run = cli(with(with(args, options), {"-o", many}));
+                CliRun run = cli(with(with(args, options), {"--threads", threads, "-o", many}));
                 ASSERT_EQ(run.status, 0) << run.err;
                 ASSERT_EQ(slurp(many), slurp(one));
                 EXPECT_EQ(run.out.substr(0, run.out.find(" points")), expected.out.substr(0, expected.out.find(" points")));

@@ -55,6 +55,11 @@ struct Case {
   Outcome outcome;
 };
 
+std::vector<std::string> with(std::vector<std::string> args, const std::string& last) {
+  args.push_back(last);
+  return args;
+}
+
 int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 }  // namespace
@@ -148,6 +153,17 @@ TEST_F(HostileFiles, EachEndsWithTheOutcomePromised) {
                          "--voids", "skip", "-o", fixture::tempPath("hostile-mosaic.csv")});
     EXPECT_TRUE(mosaic.status == 0 || mosaic.status == 1) << mosaic.err;
     EXPECT_EQ(slurp(path), before);
+
+    // On one thread and on three: the same words and bytes.
+    std::vector<std::string> all = {"export", path, "--rect", "-2147483648", "-2147483648", "2147483647",
+                                    "2147483647", "-o", fixture::tempPath("hostile-threads.csv"), "--threads"};
+    CliRun one = cli(with(all, "1"));
+    std::string written = slurp(fixture::tempPath("hostile-threads.csv"));
+    CliRun three = cli(with(all, "3"));
+    EXPECT_EQ(three.status, one.status);
+    EXPECT_EQ(three.out, one.out);
+    EXPECT_EQ(three.err, one.err);
+    EXPECT_EQ(slurp(fixture::tempPath("hostile-threads.csv")), written);
   }
 }
 

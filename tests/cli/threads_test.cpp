@@ -1,0 +1,85 @@
+// The export on several threads: the bytes and the messages of one, for a
+// DEM that ends early, an output that cannot be written, a file too
+// irregular to cut into columns (written by the window's own walk).
+#include <filesystem>
+
+#include "cli/cli_run.h"
+#include "test_support.h"
+
+namespace {
+
+// 40 profiles of 300 elevations, 30 m apart: one regular grid.
+fixture::DemFile regularDem() {
+  fixture::DemFile dem = metricDem(500000, 4000000, 501170, 4008970);
+  dem.elevationRange(0, 1000);
+  for (int c = 0; c < 40; ++c) {
+    std::vector<int> values;
+    for (int r = 0; r < 300; ++r) values.push_back((c * 37 + r * 11) % 1000);
+    dem.profile(500000 + 30 * c, 4000000, values);
+  }
+  return dem;
+}
+
+const std::vector<std::string> kEverything = {"--rect", "0", "0", "9999999", "9999999"};
+
+CliRun exportOn(const std::string& dem, const std::string& threads, const std::string& out,
+                std::vector<std::string> more = {}) {
+  std::vector<std::string> args = {"export", dem};
+  args.insert(args.end(), kEverything.begin(), kEverything.end());
+  args.insert(args.end(), more.begin(), more.end());
+  args.insert(args.end(), {"--threads", threads, "-o", out});
+  return cli(args);
+}
+
+}  // namespace
+
+TEST(Threads, EveryCountWritesTheSameBytesAndWords) {
+  std::string whole = regularDem().write(fixture::tempPath("regular.dem"));
+  std::string bytes = slurp(whole);
+  struct Case {
+    const char* name;
+    std::string dem;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"whole", whole, {}},
+      {"thinned, txt, circle", whole, {"--thin", "2", "--format", "txt"}},
+      // Cut in profile 23's elevations: every post from there on is missing.
+      {"ended early", writeBytes(fixture::tempPath("short.dem"), bytes.substr(0, 1024 + 23 * 2048 + 700)), {}},
+      // Profiles out of the grid's order: the window's walk writes it.
+      {"irregular", regularDem().profile(499000, 4000000, {1, 2, 3}).write(fixture::tempPath("irregular.dem")), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = fixture::tempPath("threads.csv");
+    CliRun expected = exportOn(c.dem, "1", out, c.options);
+    std::string bytes = slurp(out);
+    for (const char* threads : {"2", "3", "8"}) {
+      std::filesystem::remove(out);
+      CliRun run = exportOn(c.dem, threads, out, c.options);
+      EXPECT_EQ(run.status, expected.status) << threads;
+      EXPECT_EQ(run.out, expected.out) << threads;
+      EXPECT_EQ(run.err, expected.err) << threads;
+      EXPECT_EQ(slurp(out), bytes) << threads;
+    }
+  }
+  // A name without an extension gets the format's, as the Save dialog gives it.
+  std::string bare = fixture::tempPath("bare");
+  EXPECT_EQ(exportOn(whole, "1", bare).out, exportOn(whole, "3", bare).out);
+  EXPECT_TRUE(std::filesystem::exists(bare + ".csv"));
+  EXPECT_FALSE(std::filesystem::exists(bare));
+}
+
+#if !defined(_WIN32)
+TEST(Threads, AnUnwritableOutputIsReportedOnceAsWithOne) {
+  std::string dem = regularDem().write(fixture::tempPath("full.dem"));
+  // A link named as the Save dialog would name it, to a device that is always full.
+  std::string full = fixture::tempPath("full.csv");
+  std::filesystem::create_symlink("/dev/full", full);
+  CliRun one = exportOn(dem, "1", full);
+  CliRun four = exportOn(dem, "4", full);
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(four.status, 1);
+  EXPECT_EQ(four.err, "The point file could not be written:\n" + full + "\n");
+  EXPECT_EQ(one.err, four.err);
+}
+#endif
