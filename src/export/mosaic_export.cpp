@@ -259,10 +259,14 @@ void Walker::column(std::int64_t column, std::int64_t firstColumn, Sink& sink) {
   }
 }
 
-// Columns in runs of this many: enough text per run to keep a thread busy,
-// few enough that the runs in flight stay small (a 3601-post column is
-// about 90 KiB of text).
-constexpr std::size_t kColumnsPerRun = 8;
+// Runs of columns of about this much text: enough to keep a thread busy,
+// little enough that the runs in flight stay small whatever the file (a
+// 3601-post column is about 90 KiB of text, the longest a DEM holds 1 MiB).
+constexpr std::int64_t kRunText = 1 << 20;
+constexpr std::int64_t kLongestLineText = 40;  // "x,y,z" with the widest texts and the line end
+// At most this many runs in flight, whatever the threads: the memory stays
+// bounded on any machine.
+constexpr std::size_t kRunsInFlight = 8;
 
 #if defined(TARNWICK_TBB)
 
@@ -283,6 +287,7 @@ struct Pipeline {
   const MosaicSelection& selection;
   ColumnArea* area;
   ExportSummary& total;
+  std::size_t columnsPerRun;
   std::size_t next = 0;
 };
 std::atomic<Pipeline*> running{nullptr};
@@ -300,7 +305,7 @@ Run* nextRun(tbb::flow_control& control) {
   if (p.next >= p.visited.size())
     control.stop();
   else
-    run = new Run{p.next, std::min(p.next + kColumnsPerRun, p.visited.size()), {}, {}};
+    run = new Run{p.next, std::min(p.next + p.columnsPerRun, p.visited.size()), {}, {}};
   if (run) p.next = run->to;
   stageEnds();
   return run;
@@ -340,14 +345,19 @@ struct WriteRun {
 
 // An ordered pipeline: runs handed out in order, read and formed on any
 // thread, each with its own streams and area, written in order. At most two
-// runs a thread are in flight.
+// runs a thread, and never more than kRunsInFlight, are in flight.
 void writeInParallel(const std::vector<File>& files, const std::vector<std::int64_t>& visited,
                      const MosaicSelection& selection, ColumnArea* area, int threads, ExportSummary& total) {
-  Pipeline pipeline{files, visited, selection, area, total};
+  // The longest column decides how many make a run.
+  std::int64_t rows = 1;
+  for (const File& f : files)
+    for (const Profile& p : f.profiles) rows = std::max<std::int64_t>(rows, p.rows);
+  std::size_t columnsPerRun = static_cast<std::size_t>(std::max<std::int64_t>(1, kRunText / (rows * kLongestLineText)));
+  Pipeline pipeline{files, visited, selection, area, total, columnsPerRun};
   running.store(&pipeline, std::memory_order_release);
   tbb::task_arena arena(threads);
   arena.execute([threads] {
-    tbb::parallel_pipeline(static_cast<std::size_t>(threads) * 2,
+    tbb::parallel_pipeline(std::min(static_cast<std::size_t>(threads) * 2, kRunsInFlight),
                            tbb::make_filter<void, Run*>(tbb::filter_mode::serial_in_order, NextRun{}) &
                                tbb::make_filter<Run*, Run*>(tbb::filter_mode::parallel, FormRun{}) &
                                tbb::make_filter<Run*, void>(tbb::filter_mode::serial_in_order, WriteRun{}));
