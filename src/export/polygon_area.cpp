@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #if defined(TARNWICK_GEOS)
 #include <geos_c.h>
+
+#include <nlohmann/json.hpp>
 #endif
 
 namespace {
@@ -44,6 +47,7 @@ class Geos {
   GEOSGeometry* read(const std::string& text) {
     std::size_t start = text.find_first_not_of(" \t\r\n");
     if (start != std::string::npos && text[start] == '{') {
+      if (!positionsHaveCoordinates(text)) return nullptr;
       GEOSGeoJSONReader* reader = GEOSGeoJSONReader_create_r(context_);
       GEOSGeometry* g = GEOSGeoJSONReader_readGeometry_r(context_, reader, text.c_str());
       GEOSGeoJSONReader_destroy_r(context_, reader);
@@ -66,6 +70,34 @@ class Geos {
 
  private:
   static void caught(const char* message, void* self) { static_cast<Geos*>(self)->message_ = message; }
+
+  // GEOS 3.11's GeoJSON reader dereferences a position without coordinates
+  // ("[]") and crashes: such a file is refused before it reaches GEOS.
+  bool positionsHaveCoordinates(const std::string& text) {
+    nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    if (document.is_discarded()) {
+      message_ = "ParseException: not valid JSON";
+      return false;
+    }
+    bool ok = true;
+    std::function<void(const nlohmann::json&, bool)> visit = [&](const nlohmann::json& j, bool inCoordinates) {
+      if (!ok) return;
+      if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) visit(it.value(), it.key() == "coordinates");
+      } else if (j.is_array()) {
+        for (const nlohmann::json& element : j) {
+          if (inCoordinates && element.is_array() && element.empty()) {
+            ok = false;
+            message_ = "ParseException: a position or ring without coordinates";
+            return;
+          }
+          visit(element, inCoordinates);
+        }
+      }
+    };
+    visit(document, false);
+    return ok;
+  }
   GEOSContextHandle_t context_;
   std::vector<GEOSGeometry*> owned_;
   std::string message_;

@@ -130,6 +130,10 @@ TEST(PolygonExport, BadPolygonFilesAreRefusedWithTheReason) {
       {R"({"type": "Polygon", "coordinates": [[[0, 0], [10, 0], [10], [0, 0]]]})", "cannot be read as GeoJSON or WKT"},
       {"LINESTRING(0 0, 1 1)", "something other than polygons"},
       {R"({"type": "Point", "coordinates": [1, 2]})", "something other than polygons"},
+      // GEOS's own GeoJSON reader crashes on a position without coordinates.
+      {R"({"type": "Polygon", "coordinates": [[[0, 0], [], [10, 10], [0, 0]]]})", "without coordinates"},
+      {R"({"type": "Polygon", "coordinates": [[]]})", "without coordinates"},
+      {R"({"type": "Polygon", "coordinates": [[[0, 0], [10, 0], [10, 10], [0, 0]]] )", "not valid JSON"},
       {"", "cannot be read as GeoJSON or WKT"},
       {"a parcel, drawn by hand", "cannot be read as GeoJSON or WKT"},
   };
