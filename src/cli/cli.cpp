@@ -90,11 +90,11 @@ CLI::Validator fieldRange(double low, double high) {
 }
 
 // The folder the output goes into must exist: the Save dialog would refuse
-// it. "-" is standard output.
-CLI::Validator existingFolder() {
+// it. "-" is standard output where the command writes there.
+CLI::Validator existingFolder(bool standardOutput) {
   return CLI::Validator(
-      [](std::string& path) -> std::string {
-        if (path == "-") return "";
+      [standardOutput](std::string& path) -> std::string {
+        if (path == "-") return standardOutput ? "" : "standard output (-) is not for a PNG: name a file";
         std::filesystem::path folder = std::filesystem::path(path).parent_path();
         std::error_code error;
         if (folder.empty() || std::filesystem::is_directory(folder, error)) return "";
@@ -164,7 +164,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       "render", "Open DEM as File, Open would (which paints the map) and write the whole client area, "
                 "954 x 696 pixels, as a PNG; a rejected file prints its message on standard error, status 1.");
   renderCommand->add_option("DEM", dem, "The DEM file to open")->required();
-  renderCommand->add_option("-o,--output", png, "The PNG file to write")->required()->check(existingFolder());
+  renderCommand->add_option("-o,--output", png, "The PNG file to write")->required()->check(existingFolder(false));
 
   ExportRequest request;
   CLI::App* exportCommand = cli.add_subcommand(
@@ -219,7 +219,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                             "The point file to write (replaced if it exists), or - for standard output (the "
                             "completion then goes to standard error)")
       ->required()
-      ->check(existingFolder());
+      ->check(existingFolder(true));
 
   try {
     cli.parse(argc, argv);

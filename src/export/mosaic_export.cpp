@@ -167,7 +167,7 @@ class Walker {
       : files_(files), streams_(files.size()), selection_(selection), area_(area) {}
 
   template <class Sink>
-  void column(std::int64_t column, std::int64_t firstColumn, Sink& sink);
+  void column(std::int64_t column, Sink& sink);
   // Closes the streams of the files whose last column is at or before `column`.
   void closeFinished(std::int64_t column) {
     for (std::size_t i = 0; i < files_.size(); ++i)
@@ -183,8 +183,7 @@ class Walker {
 };
 
 template <class Sink>
-void Walker::column(std::int64_t column, std::int64_t firstColumn, Sink& sink) {
-  (void)firstColumn;
+void Walker::column(std::int64_t column, Sink& sink) {
   const ExportExtras& extras = exportExtras();
   const std::int64_t n = selection_.thin, step = n + 1;
   std::vector<Holder> holders;
@@ -315,7 +314,7 @@ Run* formRun(Run* run) {
   Pipeline& p = stageStarts();
   std::unique_ptr<ColumnArea> own = p.area ? p.area->clone() : nullptr;
   Walker walker(p.files, p.selection, own.get());
-  for (std::size_t i = run->from; i < run->to; ++i) walker.column(p.visited[i], p.visited.front(), run->text);
+  for (std::size_t i = run->from; i < run->to; ++i) walker.column(p.visited[i], run->text);
   run->counts = walker.counts;
   stageEnds();
   return run;
@@ -372,7 +371,7 @@ void writeInParallel(const std::vector<File>& files, const std::vector<std::int6
 void writeInParallel(const std::vector<File>& files, const std::vector<std::int64_t>& visited,
                      const MosaicSelection& selection, ColumnArea* area, int, ExportSummary& total) {
   Walker walker(files, selection, area);
-  for (std::int64_t column : visited) walker.column(column, visited.front(), app.outStream);
+  for (std::int64_t column : visited) walker.column(column, app.outStream);
   total = walker.counts;
 }
 
@@ -445,7 +444,7 @@ MosaicResult exportMosaic(const std::vector<MosaicSource>& sources, const std::f
   }
   Walker walker(files, selection, area);
   for (std::int64_t column : visited) {
-    walker.column(column, columns.front(), app.outStream);
+    walker.column(column, app.outStream);
     walker.closeFinished(column);  // a file's stream is open only while its columns are written
   }
   result.summary = walker.counts;

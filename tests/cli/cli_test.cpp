@@ -88,6 +88,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndNameWhatIsWrong) {
       {{"export", dem, "--rect", "0", "0", "1", "1", "-o", fixture::tempPath("no-such-folder/out.csv")},
        "the folder"},
       {{"render", dem, "-o", fixture::tempPath("no-such-folder/map.png")}, "does not exist"},
+      {{"render", dem, "-o", "-"}, "not for a PNG"},
   };
   for (auto& c : cases) {
     CliRun run = cli(c.args);
