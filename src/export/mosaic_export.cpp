@@ -6,14 +6,17 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "dem/conversions.h"
 #include "dem/profile_cursor.h"
 #include "export/point_line.h"
+#include "export/walk_texts.h"
 #include "state/app_state.h"
 #include "state/dem_stream.h"
 
 #if defined(TARNWICK_TBB)
+#include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_pipeline.h>
 #include <oneapi/tbb/task_arena.h>
 #endif
@@ -35,6 +38,7 @@ struct Profile {
 
 struct File {
   const MosaicSource* source;
+  FieldSource field;  // how its fields become elevations
   std::vector<Profile> profiles;
   std::map<std::int64_t, std::size_t> byColumn;  // the profile at a column, the first one the file has there
   std::int64_t lastColumn = 0;
@@ -51,6 +55,7 @@ const char* readField(DemStream& stream, std::int32_t position, int count) {
 // The profiles of a file, by the counts in their headers (as the count scan
 // at File, Open walks them).
 void indexProfiles(File& file) {
+  file.field = {file.source->vertRes, file.source->convertFeet};
   DemStream stream;
   stream.open(file.source->path.c_str());
   std::int64_t start = kBlockSize;
@@ -144,13 +149,13 @@ bool readValue(const Holder& h, std::int32_t position, double& value) {
 // A post several files hold whose first holder has a void, or could not be
 // read: the value of the first other holder that has one, else a void.
 bool readFromOthers(const std::vector<const Holder*>& holding, std::int64_t row, bool haveVoid, double& stored,
-                    const MosaicSource*& source) {
+                    const FieldSource*& source) {
   for (std::size_t i = 1; i < holding.size(); ++i) {
     const Holder& h = *holding[i];
     double value = 0;
     if (!readValue(h, elevationPosition(*h.profile, row - h.profile->firstRow), value)) continue;
     if (value != kVoidValue || !haveVoid) {
-      stored = value, source = h.file->source;
+      stored = value, source = &h.file->field;
       if (value != kVoidValue) return true;
       haveVoid = true;
     }
@@ -163,8 +168,8 @@ bool readFromOthers(const std::vector<const Holder*>& holding, std::int64_t row,
 // export is one walker; on several threads each run of columns has one.
 class Walker {
  public:
-  Walker(const std::vector<File>& files, const MosaicSelection& selection, ColumnArea* area)
-      : files_(files), streams_(files.size()), selection_(selection), area_(area) {}
+  Walker(const std::vector<File>& files, const MosaicSelection& selection, ColumnArea* area, WalkTexts& texts)
+      : files_(files), streams_(files.size()), selection_(selection), area_(area), texts_(texts) {}
 
   template <class Sink>
   void column(std::int64_t column, Sink& sink);
@@ -180,6 +185,7 @@ class Walker {
   std::vector<std::unique_ptr<DemStream>> streams_;
   MosaicSelection selection_;
   ColumnArea* area_;
+  WalkTexts& texts_;
 };
 
 template <class Sink>
@@ -208,11 +214,11 @@ void Walker::column(std::int64_t column, Sink& sink) {
   cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
 
   const Profile& first = *holders.front().profile;
-  char xText[kCoordinateText];
+  char xText[kCoordinateText], otherText[kElevationText];
   std::size_t xLength = integerText(xText, first.x);
   if (area_) area_->beginColumn(first.x);
   const std::int64_t firstRow = cuts.front();
-  float y = 0;
+  std::size_t k = 0;  // rows from the run's origin
   bool inRun = false;
   for (std::size_t piece = 0; piece + 1 < cuts.size(); ++piece) {
     const std::int64_t from = cuts[piece], to = cuts[piece + 1];
@@ -227,32 +233,36 @@ void Walker::column(std::int64_t column, Sink& sink) {
       inRun = false;
       continue;
     }
-    if (!inRun) y = starting->y;  // a run is walked from its own file's origin
+    if (!inRun) {  // a run is walked from its own file's origin
+      texts_.rows.start(starting->y, selection_.spacingY);
+      k = 0;
+    }
     inRun = true;
     const Holder& primary = *holding.front();
     Cursor cursor;
     cursor.place(*primary.profile, from - primary.profile->firstRow);
     std::int64_t skipped = (from - firstRow) % step;  // rows passed over since the last visited one
-    for (std::int64_t row = from; row < to; ++row) {
-      if (skipped == n && (area_ ? area_->contains(y) : selection_.contains(first.x, y))) {
-        double stored = 0;
-        const MosaicSource* source = primary.file->source;
-        bool read = readValue(primary, cursor.position, stored);
-        if ((!read || stored == kVoidValue) && holding.size() > 1)
-          read = readFromOthers(holding, row, read, stored, source);
+    for (std::int64_t row = from; row < to; ++row, ++k) {
+      const RowTexts::Row& at = texts_.rows.at(k);
+      if (skipped == n && (area_ ? area_->contains(at.y) : selection_.contains(first.x, at.y))) {
+        Elevation z;
+        bool read = texts_.fields.read(*primary.stream, cursor.position, primary.file->field, z);
+        if ((!read || z.stored == kVoidValue) && holding.size() > 1) {
+          const FieldSource* source = &primary.file->field;
+          read = readFromOthers(holding, row, read, z.stored, source);
+          z.length = ElevationFields::describe(z.stored, *source, otherText);
+          z.text = otherText;
+        }
         if (!read) {
           counts.endedEarly = true;
-        } else if (extras.skipVoids && stored == kVoidValue) {
+        } else if (extras.skipVoids && z.stored == kVoidValue) {
           ++counts.voidsSkipped;
         } else {
-          float z = toSingle(stored * source->vertRes);
-          if (source->convertFeet == 1) z = toSingle(z * kFeetToMetres);
-          writePointLine(sink, xText, xLength, selection_.separator, y, z);
+          writeTextLine(sink, xText, xLength, selection_.separator, at, z);
           ++counts.written;
         }
       }
       skipped = skipped == n ? 0 : skipped + 1;
-      y = toSingle(double(y) + double(selection_.spacingY));
       cursor.step();
     }
   }
@@ -269,10 +279,14 @@ constexpr std::size_t kRunsInFlight = 8;
 
 #if defined(TARNWICK_TBB)
 
+// A run of columns and what forms it. Runs are kept for the next ones once
+// written: their room for text, their area and their texts stay warm.
 struct Run {
-  std::size_t from, to;  // of the visited columns
+  std::size_t from = 0, to = 0;  // of the visited columns
   LineBuffer text;
   ExportSummary counts;
+  std::unique_ptr<ColumnArea> area;  // its own, or none
+  WalkTexts texts;
 };
 
 // What the stages share. oneTBB hands the runs from stage to stage and from
@@ -288,6 +302,9 @@ struct Pipeline {
   ExportSummary& total;
   std::size_t columnsPerRun;
   std::size_t next = 0;
+  std::vector<std::unique_ptr<Run>> runs;  // every run made
+  std::vector<Run*> written;               // those free for the next columns
+  std::mutex writtenLock;                  // taken by the first stage, given back by the last
 };
 std::atomic<Pipeline*> running{nullptr};
 std::atomic<unsigned> handoff{0};
@@ -301,19 +318,29 @@ void stageEnds() { handoff.fetch_add(1, std::memory_order_acq_rel); }
 Run* nextRun(tbb::flow_control& control) {
   Pipeline& p = stageStarts();
   Run* run = nullptr;
-  if (p.next >= p.visited.size())
+  if (p.next >= p.visited.size()) {
     control.stop();
-  else
-    run = new Run{p.next, std::min(p.next + p.columnsPerRun, p.visited.size()), {}, {}};
-  if (run) p.next = run->to;
+  } else {
+    {
+      std::lock_guard<std::mutex> hold(p.writtenLock);
+      if (!p.written.empty()) run = p.written.back(), p.written.pop_back();
+    }
+    if (!run) {
+      run = p.runs.emplace_back(std::make_unique<Run>()).get();
+      if (p.area) run->area = p.area->clone();
+    }
+    run->from = p.next, run->to = std::min(p.next + p.columnsPerRun, p.visited.size());
+    run->text.clear();
+    run->counts = {};
+    p.next = run->to;
+  }
   stageEnds();
   return run;
 }
 
 Run* formRun(Run* run) {
   Pipeline& p = stageStarts();
-  std::unique_ptr<ColumnArea> own = p.area ? p.area->clone() : nullptr;
-  Walker walker(p.files, p.selection, own.get());
+  Walker walker(p.files, p.selection, run->area.get(), run->texts);
   for (std::size_t i = run->from; i < run->to; ++i) walker.column(p.visited[i], run->text);
   run->counts = walker.counts;
   stageEnds();
@@ -326,7 +353,10 @@ void writeRun(Run* run) {
   p.total.written += run->counts.written;
   p.total.voidsSkipped += run->counts.voidsSkipped;
   p.total.endedEarly = p.total.endedEarly || run->counts.endedEarly;
-  delete run;
+  {
+    std::lock_guard<std::mutex> hold(p.writtenLock);
+    p.written.push_back(run);
+  }
   stageEnds();
 }
 
@@ -352,8 +382,11 @@ void writeInParallel(const std::vector<File>& files, const std::vector<std::int6
   for (const File& f : files)
     for (const Profile& p : f.profiles) rows = std::max<std::int64_t>(rows, p.rows);
   std::size_t columnsPerRun = static_cast<std::size_t>(std::max<std::int64_t>(1, kRunText / (rows * kLongestLineText)));
-  Pipeline pipeline{files, visited, selection, area, total, columnsPerRun};
+  Pipeline pipeline{files, visited, selection, area, total, columnsPerRun, 0, {}, {}, {}};
   running.store(&pipeline, std::memory_order_release);
+  // More threads than cores is the user's choice: allowed, and oneTBB then
+  // has no cause to warn on standard error.
+  tbb::global_control allowed(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads));
   tbb::task_arena arena(threads);
   arena.execute([threads] {
     tbb::parallel_pipeline(std::min(static_cast<std::size_t>(threads) * 2, kRunsInFlight),
@@ -370,7 +403,8 @@ void writeInParallel(const std::vector<File>& files, const std::vector<std::int6
 // A build without oneTBB (the suite's Windows build) writes on one thread.
 void writeInParallel(const std::vector<File>& files, const std::vector<std::int64_t>& visited,
                      const MosaicSelection& selection, ColumnArea* area, int, ExportSummary& total) {
-  Walker walker(files, selection, area);
+  auto texts = std::make_unique<WalkTexts>();
+  Walker walker(files, selection, area, *texts);
   for (std::int64_t column : visited) walker.column(column, app.outStream);
   total = walker.counts;
 }
@@ -442,7 +476,8 @@ MosaicResult exportMosaic(const std::vector<MosaicSource>& sources, const std::f
     writeInParallel(files, visited, selection, area, threads, result.summary);
     return result;
   }
-  Walker walker(files, selection, area);
+  auto texts = std::make_unique<WalkTexts>();
+  Walker walker(files, selection, area, *texts);
   for (std::int64_t column : visited) {
     walker.column(column, app.outStream);
     walker.closeFinished(column);  // a file's stream is open only while its columns are written

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "dem/conversions.h"
 #include "export/elevation_text.h"
@@ -40,21 +40,30 @@ inline void writePointLine(Sink& out, const char (&xText)[kCoordinateText], std:
 }
 
 // Lines formed in memory, line ends and all, to be written as a block later
-// (a run of columns formed on another thread).
+// (a run of columns formed on another thread). Its room is kept when it is
+// cleared for the next run, and never zeroed: every byte it hands out is
+// written before it is read.
 class LineBuffer {
  public:
   char* reserveLine() {
-    if (used_ + OutStream::kLongestLine + 2 > text_.size()) text_.resize(std::max<std::size_t>(2 * text_.size(), 1 << 16));
-    return text_.data() + used_;
+    if (used_ + OutStream::kLongestLine + 2 > capacity_) grow();
+    return text_.get() + used_;
   }
   void commitLine(char* end) {
     end[0] = '\r', end[1] = '\n';
-    used_ = static_cast<std::size_t>(end + 2 - text_.data());
+    used_ = static_cast<std::size_t>(end + 2 - text_.get());
   }
-  const char* data() const { return text_.data(); }
+  const char* data() const { return text_.get(); }
   std::size_t size() const { return used_; }
+  void clear() { used_ = 0; }
 
  private:
-  std::vector<char> text_;
-  std::size_t used_ = 0;
+  void grow() {
+    std::size_t capacity = std::max<std::size_t>(2 * capacity_, 1 << 16);
+    std::unique_ptr<char[]> text(new char[capacity]);
+    if (used_) std::memcpy(text.get(), text_.get(), used_);
+    text_ = std::move(text), capacity_ = capacity;
+  }
+  std::unique_ptr<char[]> text_;
+  std::size_t capacity_ = 0, used_ = 0;
 };

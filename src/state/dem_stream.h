@@ -46,6 +46,14 @@ class DemStream {
     position_ = position;
   }
 
+  // The `count` raw bytes at `position` when the buffer holds them all, else
+  // null: nothing is loaded, dropped or stopped at (seek and read for that).
+  const char* view(std::int32_t position, int count) const {
+    std::int64_t offset = position - bufferStart_;
+    if (failed_ || offset < 0 || offset + count > bufferLength_) return nullptr;
+    return buffer_ + offset;
+  }
+
   // Reads into `out`, which holds at least count + 1 characters.
   void read(char* out, int count, int stop = '\n') {
     if (!failed_ && count > 0) {

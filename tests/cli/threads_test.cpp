@@ -20,6 +20,22 @@ fixture::DemFile regularDem() {
   return dem;
 }
 
+// The regular grid in feet at a tenth of a unit, with fields a writer of
+// whole numbers never writes planted in profile 5: each must read as the
+// window reads it, whatever the threads keep of fields met before.
+std::string oddFieldsDem() {
+  fixture::DemFile dem = regularDem();
+  dem.units(2, 1).resolution(30, 30, 0.1);
+  std::string bytes = dem.bytes();
+  const char* fields[] = {"    -0", "   1.5", "   1e3", "    +7", "-32767", "\t   12", "  1\r23", " 00042",
+                          "     -", "      ", "-99999", "999999", "  12ab", "   431", "  -431"};
+  for (int i = 0; i < static_cast<int>(std::size(fields)); ++i) {
+    int offset = 144 + 6 * i;  // profile 5's elevation i: 2048 bytes a profile
+    bytes.replace(1024 + 5 * 2048 + offset / 1020 * 1024 + offset % 1020, 6, fields[i]);
+  }
+  return writeBytes(fixture::tempPath("odd.dem"), bytes);
+}
+
 const std::vector<std::string> kEverything = {"--rect", "0", "0", "9999999", "9999999"};
 
 CliRun exportOn(const std::string& dem, const std::string& threads, const std::string& out,
@@ -45,6 +61,8 @@ TEST(Threads, EveryCountWritesTheSameBytesAndWords) {
       {"thinned, txt, circle", whole, {"--thin", "2", "--format", "txt"}},
       // Cut in profile 23's elevations: every post from there on is missing.
       {"ended early", writeBytes(fixture::tempPath("short.dem"), bytes.substr(0, 1024 + 23 * 2048 + 700)), {}},
+      {"odd fields", oddFieldsDem(), {}},
+      {"odd fields, voids left out", oddFieldsDem(), {"--voids", "skip", "--format", "txt"}},
       // Profiles out of the grid's order: the window's walk writes it.
       {"irregular", regularDem().profile(499000, 4000000, {1, 2, 3}).write(fixture::tempPath("irregular.dem")), {}},
   };

@@ -1,0 +1,165 @@
+// The texts a walker of the grid writes again and again, kept so that most
+// posts cost a lookup instead of a parse and a format. Both are filled by the
+// same parse and format the window's writer uses, so they give its bytes.
+// - RowTexts: the y values and texts of a column, row by row from its
+//   origin. Every column of a grid that starts at the same y steps through
+//   the same single-precision values.
+// - ElevationFields: the texts of the elevations of whole-number fields. A
+//   DEM holds few distinct ones (a terrain spans a few thousand metres), so
+//   most posts are found here.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "dem/conversions.h"
+#include "dem/profile_cursor.h"
+#include "export/point_line.h"
+#include "state/dem_stream.h"
+
+class RowTexts {
+ public:
+  struct Row {
+    float y;
+    std::uint8_t length;  // of its integer text
+    char text[kCoordinateText];
+  };
+
+  // A run of posts walked from `origin`, `spacing` apart: the rows already
+  // formed stay when both are the last run's.
+  void start(float origin, float spacing) {
+    std::uint32_t o = std::bit_cast<std::uint32_t>(origin), s = std::bit_cast<std::uint32_t>(spacing);
+    if (!rows_.empty() && o == origin_ && s == spacing_) return;
+    origin_ = o, spacing_ = s;
+    rows_.clear();
+  }
+  // The row `k` steps from the origin.
+  const Row& at(std::size_t k) {
+    while (rows_.size() <= k) {
+      float y = rows_.empty() ? std::bit_cast<float>(origin_)
+                              : toSingle(double(rows_.back().y) + double(std::bit_cast<float>(spacing_)));
+      Row row{y, 0, {}};
+      char text[kCoordinateText];
+      row.length = static_cast<std::uint8_t>(integerText(text, y));
+      std::memcpy(row.text, text, kCoordinateText);
+      rows_.push_back(row);
+    }
+    return rows_[k];
+  }
+
+ private:
+  std::uint32_t origin_ = 0, spacing_ = 0;
+  std::vector<Row> rows_;
+};
+
+// What a walker needs of a file to turn its fields into elevations.
+struct FieldSource {
+  float vertRes;
+  std::int16_t convertFeet;
+};
+
+// An elevation read from a file: its stored value and its text.
+struct Elevation {
+  double stored = 0;
+  const char* text = nullptr;
+  std::size_t length = 0;
+};
+
+class ElevationFields {
+ public:
+  // Reads the field at raw byte `position` of `stream` as the window's writer
+  // does (seek, then six characters); false when the file ends before it.
+  bool read(DemStream& stream, std::int32_t position, const FieldSource& source, Elevation& out) {
+    const char* raw = stream.view(position, kElevationWidth);
+    std::int32_t whole = 0;
+    if (raw && wholeNumber(raw, whole)) {
+      // Blanks, a minus and digits (every elevation a DEM writer writes): the
+      // value is the number, and elevations of a terrain, within 8192 units of
+      // each other, never share a slot.
+      Entry& e = entries_[static_cast<std::uint32_t>(whole) & (kSlots - 1)];
+      if (e.whole != whole || e.source != &source) {
+        e.whole = whole, e.source = &source;
+        e.length = static_cast<std::uint8_t>(describe(double(whole), source, scratch_));
+        if (e.length > sizeof e.text) e.whole = kNoWhole;  // vast elevations are formed each time
+        std::memcpy(e.text, scratch_, std::min<std::size_t>(e.length, sizeof e.text));
+        if (e.whole == kNoWhole) {
+          out = {double(whole), scratch_, e.length};
+          return true;
+        }
+      }
+      out = {double(whole), e.text, e.length};
+      return true;
+    }
+    char text[kElevationWidth + 1];
+    stream.seek(position);
+    stream.read(text, kElevationWidth);
+    if (stream.endOfFile()) return false;
+    out.stored = toReal(text);
+    out.length = describe(out.stored, source, scratch_);
+    out.text = scratch_;
+    return true;
+  }
+
+  // The text of the elevation a stored value gives in `source`.
+  static std::size_t describe(double stored, const FieldSource& source, char (&text)[kElevationText]) {
+    float z = toSingle(stored * source.vertRes);
+    if (source.convertFeet == 1) z = toSingle(z * kFeetToMetres);
+    return formatElevation(z, text, kElevationText);
+  }
+
+ private:
+  // Six bytes of blanks, then an optional minus before a digit other than a
+  // lone zero, then digits to the end: what the read and the parse make of
+  // them is this whole number. Anything else is read and parsed.
+  static bool wholeNumber(const char* raw, std::int32_t& value) {
+    int i = 0;
+    while (i < kElevationWidth && raw[i] == ' ') ++i;
+    bool negative = i < kElevationWidth && raw[i] == '-';
+    if (negative) ++i;
+    if (i == kElevationWidth) return false;
+    std::int32_t v = 0;
+    for (; i < kElevationWidth; ++i) {
+      if (raw[i] < '0' || raw[i] > '9') return false;
+      v = v * 10 + (raw[i] - '0');
+    }
+    if (negative && v == 0) return false;  // a negative zero
+    value = negative ? -v : v;
+    return true;
+  }
+  static constexpr std::size_t kSlots = 8192;
+  static constexpr std::int32_t kNoWhole = INT32_MIN;  // six characters never give it
+  struct Entry {
+    std::int32_t whole = kNoWhole;
+    std::uint8_t length = 0;
+    char text[19];
+    const FieldSource* source = nullptr;
+  };
+  std::array<Entry, kSlots> entries_{};
+  char scratch_[kElevationText];
+};
+
+// Both, for one walker (one thread) at a time.
+struct WalkTexts {
+  RowTexts rows;
+  ElevationFields fields;
+};
+
+// One line from texts already formed: x's, the row's, the elevation's.
+template <class Sink>
+inline void writeTextLine(Sink& out, const char (&xText)[kCoordinateText], std::size_t xLength, char separator,
+                          const RowTexts::Row& row, const Elevation& z) {
+  char* p = out.reserveLine();
+  std::memcpy(p, xText, kCoordinateText);  // whole fields: fixed-size copies, then cut at their lengths
+  p += xLength;
+  *p++ = separator;
+  std::memcpy(p, row.text, kCoordinateText);
+  p += row.length;
+  *p++ = separator;
+  std::memcpy(p, z.text, z.length);
+  out.commitLine(p + z.length);
+}
