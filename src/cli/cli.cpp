@@ -15,6 +15,7 @@
 #include "state/app_state.h"
 #include "display/banner_text.h"
 #include "cli/export_command.h"
+#include "export/coordinates.h"
 #include "export/export_dialog.h"
 #include "export/point_writer.h"
 #include "platform/headless/headless.h"
@@ -113,11 +114,19 @@ int info(const std::string& dem, bool json, std::ostream& out, std::ostream& err
       err << failure << '\n';
     return 1;
   }
+  // The coordinate system the header names, where PROJ knows it.
+  std::string why;
+  std::optional<CoordinateSystem> crs = systemOfHeader(readHeaderSystem(dem), why);
   if (json) {
-    out << jsonDump(stateJson()) << '\n';
+    nlohmann::json j = stateJson();
+    j["crs"] = crs ? nlohmann::json{{"code", crs->code.empty() ? nlohmann::json() : nlohmann::json(crs->code)},
+                                    {"name", crs->name}}
+                   : nlohmann::json{{"none", why}};
+    out << jsonDump(j) << '\n';
     return 0;
   }
   for (int line = TitleLine; line < kBannerLineCount; ++line) out << composeBannerLine(BannerLine(line)) << '\n';
+  out << "CRS: " << (crs ? crs->describe() : why) << '\n';
   return 0;
 }
 
@@ -152,12 +161,13 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   std::string dem;
   bool json = false;
   CLI::App* infoCommand = cli.add_subcommand(
-      "info", "Open DEM as File, Open would and print the header facts the banner shows, one per line; "
-              "a rejected file prints its message on standard error and exits with status 1.");
+      "info", "Open DEM as File, Open would and print the header facts the banner shows, one per line, then "
+              "the coordinate system the header names (CRS: EPSG:26910 (NAD83 / UTM zone 10N)) or why it names "
+              "none; a rejected file prints its message on standard error and exits with status 1.");
   infoCommand->add_option("DEM", dem, "The DEM file to open")->required();
   infoCommand->add_flag("--json", json,
-                        "Print the state after opening as one JSON object instead (a rejected file: "
-                        "fileRejected, mapShown and the message)");
+                        "Print the state after opening as one JSON object instead, with crs (its code and name, "
+                        "or none: why); a rejected file: fileRejected, mapShown and the message");
 
   std::string png;
   CLI::App* renderCommand = cli.add_subcommand(

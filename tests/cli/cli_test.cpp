@@ -32,7 +32,8 @@ TEST(Cli, InfoPrintsTheBannerFacts) {
             "Max. El: 1300.0\n"
             "Vert Res: 1.0 meters\n"
             "No. Cols: 1\n"
-            "Total # Points: 3\n");
+            "Total # Points: 3\n"
+            "CRS: no coordinate system: the planimetric reference system is 0, not UTM (1) or State Plane (2)\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -40,7 +41,9 @@ TEST(Cli, InfoJsonHoldsTheStateFields) {
   CliRun run = cli({"info", "--json", bannerDem()});
   ASSERT_EQ(run.status, 0);
   auto j = nlohmann::json::parse(run.out);
-  EXPECT_EQ(j.size(), 30u);
+  EXPECT_EQ(j.size(), 31u);
+  EXPECT_EQ(j["crs"], (nlohmann::json{{"none", "no coordinate system: the planimetric reference system is 0, not UTM (1) "
+                                               "or State Plane (2)"}}));
   EXPECT_EQ(j["mapShown"], 4);
   EXPECT_EQ(j["fileRejected"], 0);
   EXPECT_EQ(j["topoName"], "Elkhorn Pk,MON");

@@ -1,0 +1,91 @@
+// Coordinate systems, through PROJ: the one a DEM's header names, the ones
+// a user names, and the transformation of points between them. A DEM's own
+// x and y are in its planimetric system; everything here is for the command
+// line's --t-srs and --s-srs and the system `info` names. A build without
+// PROJ (the suite's Windows build) knows the header's codes but names no
+// system and transforms nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The header's codes for its system, as written.
+struct HeaderSystem {
+  std::int32_t planimetric = 0;  // 1 UTM, 2 State Plane
+  std::int32_t zone = 0;         // the UTM zone (negative: south), or the State Plane zone code
+  std::int32_t groundUnit = 0;   // 1 feet, 2 metres
+  std::int32_t datum = 0;        // horizontal: 1 NAD27, 2 WGS72, 3 WGS84, 4 NAD83; blank or 0 is NAD27
+};
+HeaderSystem readHeaderSystem(const std::string& path);
+
+// A system PROJ knows, in a form any thread can build it from again.
+struct CoordinateSystem {
+  std::string definition;  // PROJJSON
+  std::string code;        // "EPSG:26910" where EPSG has the system, else empty
+  std::string name;        // "NAD83 / UTM zone 10N"
+  bool geographic = false; // longitude and latitude rather than a projection
+  // "EPSG:26910 (NAD83 / UTM zone 10N)", or the name alone.
+  std::string describe() const { return code.empty() ? name : code + " (" + name + ")"; }
+  bool operator==(const CoordinateSystem& other) const;
+};
+
+// Whether this build reads coordinate systems at all.
+bool coordinatesBuiltIn();
+
+// The system of a header, or nothing with `why` ("no coordinate system: ...").
+std::optional<CoordinateSystem> systemOfHeader(const HeaderSystem& header, std::string& why);
+// A system as the user names it (an EPSG code, a PROJ string, WKT, PROJJSON),
+// or nothing with `why`.
+std::optional<CoordinateSystem> systemNamed(const std::string& text, std::string& why);
+// Longitude and latitude on WGS 84, the system of a GeoJSON file.
+CoordinateSystem longitudeLatitude();
+// Longitude and latitude on the datum of `system` (itself when geographic).
+std::optional<CoordinateSystem> geographicOf(const CoordinateSystem& system, std::string& why);
+
+// A box of longitude and latitude, west to east and south to north.
+struct LonLatBox {
+  double west, south, east, north;
+};
+
+// Points from one system to another in batches, x then y (easting then
+// northing, longitude then latitude) on both sides. One thread at a time;
+// clone() gives another thread its own.
+class PointTransform {
+ public:
+  // The transformation PROJ ranks first for `area` (on `from`'s datum), or
+  // null with `error`. A datum shift whose grid is not installed, leaving
+  // only a shift that ignores the datums, is refused, naming the grid.
+  static std::unique_ptr<PointTransform> create(const CoordinateSystem& from, const CoordinateSystem& to,
+                                                const LonLatBox& area, std::string& error);
+  ~PointTransform();
+  PointTransform(const PointTransform&) = delete;
+  PointTransform& operator=(const PointTransform&) = delete;
+  std::unique_ptr<PointTransform> clone() const;
+
+  // Transforms `count` points in place; returns the index of the first that
+  // could not be transformed (its error in failure()), or `count`.
+  std::size_t forward(double* x, double* y, std::size_t count);
+  std::size_t inverse(double* x, double* y, std::size_t count);
+  const std::string& failure() const { return failure_; }
+
+ private:
+  struct Pj;
+  explicit PointTransform(std::unique_ptr<Pj> pj);
+  std::size_t apply(int direction, double* x, double* y, std::size_t count);
+  std::unique_ptr<Pj> pj_;
+  std::string failure_;
+};
+
+// The geodesic distance in metres between two points of longitude and
+// latitude on the ellipsoid of the geographic system `on`.
+class Geodesic {
+ public:
+  static std::optional<Geodesic> of(const CoordinateSystem& on, std::string& why);
+  double distance(double lon1, double lat1, double lon2, double lat2) const;
+
+ private:
+  double a_ = 0, f_ = 0;
+};
