@@ -221,6 +221,14 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                             "Threads the export is read and formed on (default: the machine's cores); 1 walks the "
                             "file(s) on one, as the window does. Every count writes the same bytes")
       ->check(CLI::Range(1, 256));
+  exportCommand->add_option("--t-srs", request.targetSystem,
+                            "CRS: write x and y in this coordinate system (EPSG:4326, any system PROJ knows): "
+                            "longitude, then latitude, with 9 decimals; projected with 3. The DEM's own system comes "
+                            "from its header");
+  exportCommand->add_option("--s-srs", request.selectionSystem,
+                            "CRS: the selection's values are in this coordinate system: --rect a box in it, "
+                            "--circle a centre in it and a radius in metres along the ellipsoid, --polygon a WKT "
+                            "file in it (GeoJSON is longitude and latitude unless its crs names another)");
   exportCommand->add_flag("--header", request.header, "Write \"x,y,z\" (\"x y z\" for txt) as the first line");
   exportCommand->add_flag("--json", request.json,
                           "Print the completion as one JSON object: points, voidsLeftOut, files, output, "
@@ -242,6 +250,11 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   if (*exportCommand) {
     if (request.dragged() && std::to_string(request.thin).size() > static_cast<std::size_t>(kRemoveFieldDigits)) {
       err << "tarnwick-cli: --thin: the export dialog takes at most " << kRemoveFieldDigits << " digits\n";
+      return kUsageError;
+    }
+    if (request.dragged() && request.inSystems()) {
+      err << "tarnwick-cli: --t-srs and --s-srs take a selection in values (--rect, --circle, --polygon), not dragged "
+             "pixels\n";
       return kUsageError;
     }
     if (request.dragged() && request.dems.size() > 1) {

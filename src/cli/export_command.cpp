@@ -1,12 +1,16 @@
 #include "cli/export_command.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "cli/session.h"
 #include "dem/conversions.h"
+#include "export/coordinates.h"
+#include "export/foreign_area.h"
 #include "export/mosaic_export.h"
 #include "export/point_writer.h"
 #include "export/polygon_area.h"
@@ -157,6 +161,7 @@ struct Facts {
   std::string groundUnit;
   std::int32_t system, zone;
   MosaicSource source;
+  double minX, minY, maxX, maxY;  // the extent in ground units
 };
 
 std::string difference(const Facts& a, const Facts& b) {
@@ -174,6 +179,85 @@ std::string difference(const Facts& a, const Facts& b) {
   if (a.source.exactSpacingY != b.source.exactSpacingY)
     return "their y spacing (" + number(a.source.exactSpacingY) + " and " + number(b.source.exactSpacingY) + ")";
   return "";
+}
+
+// What --t-srs and --s-srs make of the export.
+struct Systems {
+  std::unique_ptr<PointTransform> transform;  // the written x and y into --t-srs
+  int decimals = 3;                           // 9 for longitude and latitude
+  std::unique_ptr<ColumnArea> area;           // the selection in its own system
+};
+
+// The system a GeoJSON file names in its "crs" member (the old form,
+// {"type": "name", "properties": {"name": ...}}); longitude and latitude on
+// WGS 84 when it names none, as its standard says. Nothing for WKT.
+std::optional<std::string> geoJsonSystem(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || text[first] != '{') return std::nullopt;
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_object() && j.contains("crs") && j["crs"].is_object()) {
+    const nlohmann::json& crs = j["crs"];
+    if (crs.contains("properties") && crs["properties"].is_object() && crs["properties"].contains("name") &&
+        crs["properties"]["name"].is_string())
+      return crs["properties"]["name"].get<std::string>();
+  }
+  return std::string("OGC:CRS84");
+}
+
+// The DEMs' one system and their area in longitude and latitude, the
+// transformation of the written points and the selection in its system;
+// the failure in words, else empty.
+std::string prepareSystems(const ExportRequest& r, const std::vector<Facts>& facts, ColumnArea* polygon,
+                           Systems& systems) {
+  if (!coordinatesBuiltIn()) return "this build transforms no coordinates (--t-srs, --s-srs)";
+  std::optional<CoordinateSystem> dem;
+  LonLatBox area{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (const Facts& f : facts) {
+    std::string why;
+    std::optional<CoordinateSystem> crs = systemOfHeader(readHeaderSystem(f.source.path), why);
+    if (!crs) return f.source.path + ": " + why;
+    if (dem && !(*crs == *dem))
+      return facts[0].source.path + " and " + f.source.path + " are in different coordinate systems (" +
+             dem->describe() + " and " + crs->describe() + ")";
+    dem = crs;
+    std::optional<LonLatBox> box = lonLatBoxOf(*crs, f.minX, f.minY, f.maxX, f.maxY, why);
+    if (!box) return f.source.path + ": " + why;
+    area = {std::min(area.west, box->west), std::min(area.south, box->south), std::max(area.east, box->east),
+            std::max(area.north, box->north)};
+  }
+  std::string why;
+  if (!r.targetSystem.empty()) {
+    std::optional<CoordinateSystem> target = systemNamed(r.targetSystem, why);
+    if (!target) return "--t-srs: " + why;
+    systems.transform = PointTransform::create(*dem, *target, area, why);
+    if (!systems.transform) return "--t-srs: " + why;
+    systems.decimals = target->geographic ? 9 : 3;
+  }
+  std::optional<CoordinateSystem> selection = *dem;
+  if (!r.selectionSystem.empty()) {
+    selection = systemNamed(r.selectionSystem, why);
+    if (!selection) return "--s-srs: " + why;
+  }
+  if (polygon) {
+    auto* shape = static_cast<PolygonArea*>(polygon);
+    std::optional<std::string> named = geoJsonSystem(r.polygon);
+    if (named) {
+      selection = systemNamed(*named, why);
+      if (!selection) return r.polygon + ": its crs: " + why;
+    }
+    if (!named && r.selectionSystem.empty()) return "";  // a WKT polygon in the DEM's units, as without systems
+    systems.area = ForeignArea::polygon(*dem, *selection, area, polygon->clone(), shape->minX(), shape->minY(),
+                                        shape->maxX(), shape->maxY(), why);
+  } else if (r.selectionSystem.empty()) {
+    return "";  // the rectangle or circle in the DEM's units
+  } else if (!r.rect.empty()) {
+    systems.area = ForeignArea::rectangle(*dem, *selection, area, r.rect[0], r.rect[1], r.rect[2], r.rect[3], why);
+  } else {
+    systems.area = ForeignArea::circle(*dem, *selection, area, r.circle[0], r.circle[1], r.circle[2], why);
+  }
+  return systems.area ? "" : "--s-srs: " + why;
 }
 
 // The DEMs walked as one grid: several, each opened as File, Open would and
@@ -203,7 +287,8 @@ int exportGrid(const ExportRequest& request, ColumnArea* area, std::ostream& out
       return 1;
     }
     Facts f{app.groundUnitText, planimetricSystem(dem), app.zone,
-            {dem, app.exactSpacingX, app.exactSpacingY, app.vertRes, app.convertFeet, app.columnCount}};
+            {dem, app.exactSpacingX, app.exactSpacingY, app.vertRes, app.convertFeet, app.columnCount},
+            double(app.minX), double(app.minY), double(app.maxX), double(app.maxY)};
     if (!facts.empty()) {
       std::string differs = difference(facts.front(), f);
       if (!differs.empty()) {
@@ -215,13 +300,23 @@ int exportGrid(const ExportRequest& request, ColumnArea* area, std::ostream& out
   }
   std::vector<MosaicSource> sources;
   for (const Facts& f : facts) sources.push_back(f.source);
-  if (!several && !isRegularGrid(sources[0])) return exportOne(request, area, out, err);
+  if (!several && !r.inSystems() && !isRegularGrid(sources[0])) return exportOne(request, area, out, err);
+  Systems systems;
+  if (r.inSystems()) {
+    std::string failure = prepareSystems(r, facts, area, systems);
+    if (!failure.empty()) {
+      err << "tarnwick-cli: " << failure << '\n';
+      return 1;
+    }
+    if (systems.area) area = systems.area.get();
+  }
 
   resetAppState();
   setGroundSelection(r);
   app.removeCount = static_cast<std::int16_t>(r.thin);
   app.separator[0] = r.format == "csv" ? ',' : ' ';
-  ExtrasScope extras({r.voids == "skip", r.header, r.toStandardOutput(), area});
+  ExtrasScope extras({r.voids == "skip", r.header, r.toStandardOutput(), area, systems.transform.get(),
+                      systems.decimals});
   bool opened = false;
   MosaicResult result = exportMosaic(
       sources,
@@ -244,6 +339,11 @@ int exportGrid(const ExportRequest& request, ColumnArea* area, std::ostream& out
     err << "The point file could not be written:\n" << r.out << '\n';
     return 1;
   }
+  if (!result.summary.notTransformed.empty()) {
+    err << "tarnwick-cli: " << result.summary.notTransformed << "; " << result.summary.written
+        << " points written before it to " << (r.toStandardOutput() ? "standard output" : r.out) << '\n';
+    return 1;
+  }
   if (result.summary.endedEarly) {
     err << "The DEM file ended early.\n"
         << completionLine(result.summary, r.toStandardOutput() ? "standard output" : r.out, r.voids == "skip") << '\n';
@@ -251,6 +351,35 @@ int exportGrid(const ExportRequest& request, ColumnArea* area, std::ostream& out
   }
   reportCompletion(r, result.summary, result.filesWalked, out, err);
   return 0;
+}
+
+// A selection whose values look like longitude and latitude and that lies
+// wholly outside every DEM was almost surely meant in them: a hint to say
+// so, else empty. A GeoJSON polygon is longitude and latitude only when a
+// system is asked for.
+std::string longitudeLatitudeHint(const ExportRequest& r, const PolygonArea* polygon) {
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  if (!r.rect.empty()) {
+    minX = r.rect[0], minY = r.rect[1], maxX = r.rect[2], maxY = r.rect[3];
+  } else if (!r.circle.empty()) {
+    minX = r.circle[0] - r.circle[2], maxX = r.circle[0] + r.circle[2];
+    minY = r.circle[1] - r.circle[2], maxY = r.circle[1] + r.circle[2];
+    if (std::fabs(r.circle[0]) > 180 || std::fabs(r.circle[1]) > 90) return "";
+  } else if (polygon && !(r.inSystems() && geoJsonSystem(r.polygon))) {
+    minX = polygon->minX(), minY = polygon->minY(), maxX = polygon->maxX(), maxY = polygon->maxY();
+  } else {
+    return "";
+  }
+  bool looksLonLat = !r.circle.empty() || (std::fabs(minX) <= 180 && std::fabs(maxX) <= 180 &&
+                                           std::fabs(minY) <= 90 && std::fabs(maxY) <= 90);
+  if (!looksLonLat) return "";
+  for (const std::string& dem : r.dems) {
+    Session session;
+    if (!session.read(dem).empty()) return "";  // the export says what is wrong with it
+    if (!(maxX < app.minX || minX > app.maxX || maxY < app.minY || minY > app.maxY)) return "";
+  }
+  return "the selection lies outside every DEM, and its values look like longitude and latitude: to select in "
+         "them, give --s-srs EPSG:4326";
 }
 
 }  // namespace
@@ -265,6 +394,13 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
       return 1;
     }
   }
-  if (r.dems.size() == 1 && (r.threads <= 1 || r.dragged())) return exportOne(r, polygon.get(), out, err);
+  if (r.selectionSystem.empty() && !r.dragged()) {
+    std::string hint = longitudeLatitudeHint(r, polygon.get());
+    if (!hint.empty()) {
+      err << "tarnwick-cli: " << hint << '\n';
+      return 1;
+    }
+  }
+  if (r.dems.size() == 1 && !r.inSystems() && (r.threads <= 1 || r.dragged())) return exportOne(r, polygon.get(), out, err);
   return exportGrid(r, polygon.get(), out, err);
 }

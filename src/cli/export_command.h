@@ -11,6 +11,7 @@
 struct ExportRequest {
   std::vector<std::string> dems;
   std::string out, format = "csv", voids = "keep", polygon;
+  std::string targetSystem, selectionSystem;  // --t-srs, --s-srs
   int thin = 0;
   int threads = 1;  // above 1: the export on that many threads
   bool header = false, json = false;
@@ -19,6 +20,7 @@ struct ExportRequest {
 
   bool dragged() const { return !dragRect.empty() || !dragCircle.empty(); }
   bool toStandardOutput() const { return out == "-"; }
+  bool inSystems() const { return !targetSystem.empty() || !selectionSystem.empty(); }
 };
 
 // Returns the exit status: 0 written, 1 a failure (said on `err`).

@@ -1,5 +1,6 @@
 #include "export/coordinates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <vector>
@@ -334,6 +335,12 @@ std::optional<Geodesic> Geodesic::of(const CoordinateSystem& on, std::string& wh
   return g;
 }
 
+void Geodesic::destination(double lon, double lat, double azimuth, double metres, double& lon2, double& lat2) const {
+  geod_geodesic g;
+  geod_init(&g, a_, f_);
+  geod_direct(&g, lat, lon, azimuth, metres, &lat2, &lon2, nullptr);
+}
+
 double Geodesic::distance(double lon1, double lat1, double lon2, double lat2) const {
   geod_geodesic g;
   geod_init(&g, a_, f_);
@@ -376,5 +383,31 @@ std::optional<Geodesic> Geodesic::of(const CoordinateSystem&, std::string& why) 
   return std::nullopt;
 }
 double Geodesic::distance(double, double, double, double) const { return 0; }
+void Geodesic::destination(double, double, double, double, double&, double&) const {}
 
 #endif
+
+std::optional<LonLatBox> lonLatBoxOf(const CoordinateSystem& system, double minX, double minY, double maxX,
+                                     double maxY, std::string& why) {
+  std::optional<CoordinateSystem> geographic = geographicOf(system, why);
+  if (!geographic) return std::nullopt;
+  std::unique_ptr<PointTransform> toGeographic = PointTransform::create(system, *geographic, LonLatBox{}, why);
+  if (!toGeographic) return std::nullopt;
+  constexpr int kSteps = 16;  // along each edge: a projection bends the box's edges
+  std::vector<double> xs, ys;
+  for (int i = 0; i <= kSteps; ++i) {
+    double fx = minX + (maxX - minX) * i / kSteps, fy = minY + (maxY - minY) * i / kSteps;
+    xs.insert(xs.end(), {fx, fx, minX, maxX});
+    ys.insert(ys.end(), {minY, maxY, fy, fy});
+  }
+  if (toGeographic->forward(xs.data(), ys.data(), xs.size()) < xs.size()) {
+    why = "the DEM's corners cannot be given in longitude and latitude: " + toGeographic->failure();
+    return std::nullopt;
+  }
+  LonLatBox box{xs[0], ys[0], xs[0], ys[0]};
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    box.west = std::min(box.west, xs[i]), box.east = std::max(box.east, xs[i]);
+    box.south = std::min(box.south, ys[i]), box.north = std::max(box.north, ys[i]);
+  }
+  return box;
+}

@@ -47,8 +47,14 @@ std::optional<CoordinateSystem> geographicOf(const CoordinateSystem& system, std
 
 // A box of longitude and latitude, west to east and south to north.
 struct LonLatBox {
-  double west, south, east, north;
+  double west = -180, south = -90, east = 180, north = 90;
 };
+
+// The longitude and latitude (on its own datum) of a box of `system`,
+// MINX MINY MAXX MAXY, from points along its edges; nothing with `why`
+// when they cannot be transformed.
+std::optional<LonLatBox> lonLatBoxOf(const CoordinateSystem& system, double minX, double minY, double maxX,
+                                     double maxY, std::string& why);
 
 // Points from one system to another in batches, x then y (easting then
 // northing, longitude then latitude) on both sides. One thread at a time;
@@ -85,6 +91,8 @@ class Geodesic {
  public:
   static std::optional<Geodesic> of(const CoordinateSystem& on, std::string& why);
   double distance(double lon1, double lat1, double lon2, double lat2) const;
+  // The point `metres` from (lon, lat) at `azimuth` degrees from north.
+  void destination(double lon, double lat, double azimuth, double metres, double& lon2, double& lat2) const;
 
  private:
   double a_ = 0, f_ = 0;

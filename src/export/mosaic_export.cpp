@@ -1,6 +1,9 @@
 #include "export/mosaic_export.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
 #include <atomic>
 #include <cstdio>
 #include <cmath>
@@ -168,8 +171,10 @@ bool readFromOthers(const std::vector<const Holder*>& holding, std::int64_t row,
 // export is one walker; on several threads each run of columns has one.
 class Walker {
  public:
-  Walker(const std::vector<File>& files, const MosaicSelection& selection, ColumnArea* area, WalkTexts& texts)
-      : files_(files), streams_(files.size()), selection_(selection), area_(area), texts_(texts) {}
+  Walker(const std::vector<File>& files, const MosaicSelection& selection, ColumnArea* area, WalkTexts& texts,
+         PointTransform* transform = nullptr)
+      : files_(files), streams_(files.size()), selection_(selection), area_(area), texts_(texts),
+        transform_(transform) {}
 
   template <class Sink>
   void column(std::int64_t column, Sink& sink);
@@ -186,10 +191,83 @@ class Walker {
   MosaicSelection selection_;
   ColumnArea* area_;
   WalkTexts& texts_;
+  // Points of the column waiting to be transformed as one batch.
+  template <class Sink>
+  void writeTransformed(Sink& sink);
+  PointTransform* transform_;
+  std::vector<double> xs_, ys_;
+  std::vector<std::size_t> zEnds_;
+  std::string zTexts_;
 };
+
+// A transformed coordinate with `decimals` places (3 or 9), rounded as
+// to_chars rounds it: the exact binary value to the nearest, ties to even.
+// The value scaled to whole units of the last place is formed in integer
+// arithmetic; where that product's rounding error could decide the last
+// digit (a remainder within 1/1000 of a half), where the value rounds to
+// zero (its sign), and for values too vast for it, to_chars forms the text.
+// A value too vast for a line (no system has such) is written in the
+// shortest form that reads back.
+char* coordinateText(char* p, double value, int decimals) {
+  constexpr int kRoom = 40;
+  const double scale = decimals == 9 ? 1e9 : 1e3;
+  double scaled = value * scale;
+  if (std::fabs(scaled) < 1e15) {
+    double whole = std::floor(scaled), rest = scaled - whole;
+    if (std::fabs(rest - 0.5) > 1e-3) {
+      auto digits = static_cast<std::int64_t>(rest > 0.5 ? whole + 1 : whole);
+      if (digits != 0) {
+        bool negative = digits < 0;
+        std::uint64_t magnitude = negative ? std::uint64_t(-digits) : std::uint64_t(digits);
+        char text[24];
+        char* end = std::to_chars(text, text + sizeof text, magnitude).ptr;
+        int length = static_cast<int>(end - text);
+        if (negative) *p++ = '-';
+        if (length <= decimals) {  // below one: "0." and the leading zeros
+          *p++ = '0', *p++ = '.';
+          for (int i = length; i < decimals; ++i) *p++ = '0';
+          std::memcpy(p, text, length);
+          return p + length;
+        }
+        std::memcpy(p, text, length - decimals);
+        p += length - decimals;
+        *p++ = '.';
+        std::memcpy(p, end - decimals, decimals);
+        return p + decimals;
+      }
+    }
+  }
+  auto fixed = std::to_chars(p, p + kRoom, value, std::chars_format::fixed, decimals);
+  return fixed.ec == std::errc() ? fixed.ptr : std::to_chars(p, p + kRoom, value).ptr;
+}
+
+template <class Sink>
+void Walker::writeTransformed(Sink& sink) {
+  std::vector<double> groundX = xs_, groundY = ys_;
+  std::size_t done = transform_->forward(xs_.data(), ys_.data(), xs_.size());
+  const int decimals = exportExtras().decimals;
+  for (std::size_t i = 0; i < done; ++i) {
+    char* p = sink.reserveLine();
+    p = coordinateText(p, xs_[i], decimals);
+    *p++ = selection_.separator;
+    p = coordinateText(p, ys_[i], decimals);
+    *p++ = selection_.separator;
+    std::size_t from = i ? zEnds_[i - 1] : 0;
+    std::memcpy(p, zTexts_.data() + from, zEnds_[i] - from);
+    sink.commitLine(p + (zEnds_[i] - from));
+    ++counts.written;
+  }
+  if (done < xs_.size()) {
+    char where[96];
+    std::snprintf(where, sizeof where, "the point at x %.3f, y %.3f", groundX[done], groundY[done]);
+    counts.notTransformed = std::string(where) + " cannot be transformed: " + transform_->failure();
+  }
+  xs_.clear(), ys_.clear(), zEnds_.clear(), zTexts_.clear();
+}
 
 template <class Sink>
 void Walker::column(std::int64_t column, Sink& sink) {
+  if (!counts.notTransformed.empty()) return;  // nothing after a point that could not be
   const ExportExtras& extras = exportExtras();
   const std::int64_t n = selection_.thin, step = n + 1;
   std::vector<Holder> holders;
@@ -257,6 +335,10 @@ void Walker::column(std::int64_t column, Sink& sink) {
           counts.endedEarly = true;
         } else if (extras.skipVoids && z.stored == kVoidValue) {
           ++counts.voidsSkipped;
+        } else if (transform_) {
+          xs_.push_back(first.x), ys_.push_back(at.y);
+          zTexts_.append(z.text, z.length);
+          zEnds_.push_back(zTexts_.size());
         } else {
           writeTextLine(sink, xText, xLength, selection_.separator, at, z);
           ++counts.written;
@@ -266,6 +348,7 @@ void Walker::column(std::int64_t column, Sink& sink) {
       cursor.step();
     }
   }
+  if (!xs_.empty()) writeTransformed(sink);
 }
 
 // Runs of columns of about this much text: enough to keep a thread busy,
@@ -286,6 +369,7 @@ struct Run {
   LineBuffer text;
   ExportSummary counts;
   std::unique_ptr<ColumnArea> area;  // its own, or none
+  std::unique_ptr<PointTransform> transform;  // its own, or none
   WalkTexts texts;
 };
 
@@ -328,6 +412,7 @@ Run* nextRun(tbb::flow_control& control) {
     if (!run) {
       run = p.runs.emplace_back(std::make_unique<Run>()).get();
       if (p.area) run->area = p.area->clone();
+      if (exportExtras().transform) run->transform = exportExtras().transform->clone();
     }
     run->from = p.next, run->to = std::min(p.next + p.columnsPerRun, p.visited.size());
     run->text.clear();
@@ -340,7 +425,7 @@ Run* nextRun(tbb::flow_control& control) {
 
 Run* formRun(Run* run) {
   Pipeline& p = stageStarts();
-  Walker walker(p.files, p.selection, run->area.get(), run->texts);
+  Walker walker(p.files, p.selection, run->area.get(), run->texts, run->transform.get());
   for (std::size_t i = run->from; i < run->to; ++i) walker.column(p.visited[i], run->text);
   run->counts = walker.counts;
   stageEnds();
@@ -349,10 +434,13 @@ Run* formRun(Run* run) {
 
 void writeRun(Run* run) {
   Pipeline& p = stageStarts();
-  app.outStream.writeBlock(run->text.data(), run->text.size());
-  p.total.written += run->counts.written;
-  p.total.voidsSkipped += run->counts.voidsSkipped;
-  p.total.endedEarly = p.total.endedEarly || run->counts.endedEarly;
+  if (p.total.notTransformed.empty()) {  // nothing after a point that could not be transformed
+    app.outStream.writeBlock(run->text.data(), run->text.size());
+    p.total.written += run->counts.written;
+    p.total.voidsSkipped += run->counts.voidsSkipped;
+    p.total.endedEarly = p.total.endedEarly || run->counts.endedEarly;
+    p.total.notTransformed = run->counts.notTransformed;
+  }
   {
     std::lock_guard<std::mutex> hold(p.writtenLock);
     p.written.push_back(run);
@@ -404,7 +492,7 @@ void writeInParallel(const std::vector<File>& files, const std::vector<std::int6
 void writeInParallel(const std::vector<File>& files, const std::vector<std::int64_t>& visited,
                      const MosaicSelection& selection, ColumnArea* area, int, ExportSummary& total) {
   auto texts = std::make_unique<WalkTexts>();
-  Walker walker(files, selection, area, *texts);
+  Walker walker(files, selection, area, *texts, exportExtras().transform);
   for (std::int64_t column : visited) walker.column(column, app.outStream);
   total = walker.counts;
 }
@@ -477,7 +565,7 @@ MosaicResult exportMosaic(const std::vector<MosaicSource>& sources, const std::f
     return result;
   }
   auto texts = std::make_unique<WalkTexts>();
-  Walker walker(files, selection, area, *texts);
+  Walker walker(files, selection, area, *texts, exportExtras().transform);
   for (std::int64_t column : visited) {
     walker.column(column, app.outStream);
     walker.closeFinished(column);  // a file's stream is open only while its columns are written

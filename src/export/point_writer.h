@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "export/column_area.h"
+#include "export/coordinates.h"
 #include "platform/win32.h"
 
 int writeSelectedPoints(HWND owner);
@@ -16,6 +18,10 @@ struct ExportExtras {
   bool headerLine = false;       // "x,y,z" ("x y z") first, with the points' line end
   bool standardOutput = false;   // the points go to standard output: no Save dialog, no file
   ColumnArea* area = nullptr;    // decides in place of the rectangle or circle
+  // x and y go through this (into another coordinate system) and are written
+  // with `decimals` places; the grid walk alone honours it.
+  PointTransform* transform = nullptr;
+  int decimals = 3;
 };
 ExportExtras& exportExtras();
 
@@ -29,5 +35,6 @@ struct ExportSummary {
   std::int32_t written = 0;
   std::int32_t voidsSkipped = 0;
   bool endedEarly = false;
+  std::string notTransformed;  // the first point that could not be transformed, and why; nothing after it is written
 };
 const ExportSummary& lastExport();
