@@ -72,6 +72,55 @@ void setGroundSelection(const ExportRequest& r) {
   }
 }
 
+// The system a GeoJSON file names in its "crs" member (the old form,
+// {"type": "name", "properties": {"name": ...}}); longitude and latitude on
+// WGS 84 when it names none, as its standard says. Nothing for WKT.
+std::optional<std::string> geoJsonSystem(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || text[first] != '{') return std::nullopt;
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_object() && j.contains("crs") && j["crs"].is_object()) {
+    const nlohmann::json& crs = j["crs"];
+    if (crs.contains("properties") && crs["properties"].is_object() && crs["properties"].contains("name") &&
+        crs["properties"]["name"].is_string())
+      return crs["properties"]["name"].get<std::string>();
+  }
+  return std::string("OGC:CRS84");
+}
+
+// A selection whose values look like longitude and latitude and that lies
+// wholly outside every DEM was almost surely meant in them: a hint to say
+// so, else empty. A GeoJSON polygon is longitude and latitude only when a
+// system is asked for.
+struct Extent {
+  double minX, minY, maxX, maxY;
+};
+std::string longitudeLatitudeHint(const ExportRequest& r, const ColumnArea* area, const std::vector<Extent>& dems) {
+  if (!r.selectionSystem.empty() || r.dragged()) return "";
+  auto* polygon = r.polygon.empty() ? nullptr : static_cast<const PolygonArea*>(area);
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  if (!r.rect.empty()) {
+    minX = r.rect[0], minY = r.rect[1], maxX = r.rect[2], maxY = r.rect[3];
+  } else if (!r.circle.empty()) {
+    minX = r.circle[0] - r.circle[2], maxX = r.circle[0] + r.circle[2];
+    minY = r.circle[1] - r.circle[2], maxY = r.circle[1] + r.circle[2];
+    if (std::fabs(r.circle[0]) > 180 || std::fabs(r.circle[1]) > 90) return "";
+  } else if (polygon && !(r.inSystems() && geoJsonSystem(r.polygon))) {
+    minX = polygon->minX(), minY = polygon->minY(), maxX = polygon->maxX(), maxY = polygon->maxY();
+  } else {
+    return "";
+  }
+  bool looksLonLat = !r.circle.empty() || (std::fabs(minX) <= 180 && std::fabs(maxX) <= 180 &&
+                                           std::fabs(minY) <= 90 && std::fabs(maxY) <= 90);
+  if (!looksLonLat) return "";
+  for (const Extent& e : dems)
+    if (!(maxX < e.minX || minX > e.maxX || maxY < e.minY || minY > e.maxY)) return "";
+  return "the selection lies outside every DEM, and its values look like longitude and latitude: to select in "
+         "them, give --s-srs EPSG:4326";
+}
+
 // One DEM: the selection made as the user would make it, fields set and OK
 // pressed, or a press, one move and a release with the dialog answered.
 int exportOne(const ExportRequest& r, ColumnArea* area, std::ostream& out, std::ostream& err) {
@@ -79,6 +128,11 @@ int exportOne(const ExportRequest& r, ColumnArea* area, std::ostream& out, std::
   std::string failure = session.open(r.dems[0]);
   if (!failure.empty()) {
     err << failure << '\n';
+    return 1;
+  }
+  std::string hint = longitudeLatitudeHint(r, area, {{double(app.minX), double(app.minY), double(app.maxX), double(app.maxY)}});
+  if (!hint.empty()) {
+    err << "tarnwick-cli: " << hint << '\n';
     return 1;
   }
   bool csv = r.format == "csv";
@@ -188,24 +242,6 @@ struct Systems {
   std::unique_ptr<ColumnArea> area;           // the selection in its own system
 };
 
-// The system a GeoJSON file names in its "crs" member (the old form,
-// {"type": "name", "properties": {"name": ...}}); longitude and latitude on
-// WGS 84 when it names none, as its standard says. Nothing for WKT.
-std::optional<std::string> geoJsonSystem(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos || text[first] != '{') return std::nullopt;
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_object() && j.contains("crs") && j["crs"].is_object()) {
-    const nlohmann::json& crs = j["crs"];
-    if (crs.contains("properties") && crs["properties"].is_object() && crs["properties"].contains("name") &&
-        crs["properties"]["name"].is_string())
-      return crs["properties"]["name"].get<std::string>();
-  }
-  return std::string("OGC:CRS84");
-}
-
 // The DEMs' one system and their area in longitude and latitude, the
 // transformation of the written points and the selection in its system;
 // the failure in words, else empty.
@@ -299,7 +335,13 @@ int exportGrid(const ExportRequest& request, ColumnArea* area, std::ostream& out
     facts.push_back(f);
   }
   std::vector<MosaicSource> sources;
-  for (const Facts& f : facts) sources.push_back(f.source);
+  std::vector<Extent> extents;
+  for (const Facts& f : facts) sources.push_back(f.source), extents.push_back({f.minX, f.minY, f.maxX, f.maxY});
+  std::string hint = longitudeLatitudeHint(r, area, extents);
+  if (!hint.empty()) {
+    err << "tarnwick-cli: " << hint << '\n';
+    return 1;
+  }
   if (!several && !r.inSystems() && !isRegularGrid(sources[0])) return exportOne(request, area, out, err);
   Systems systems;
   if (r.inSystems()) {
@@ -353,35 +395,6 @@ int exportGrid(const ExportRequest& request, ColumnArea* area, std::ostream& out
   return 0;
 }
 
-// A selection whose values look like longitude and latitude and that lies
-// wholly outside every DEM was almost surely meant in them: a hint to say
-// so, else empty. A GeoJSON polygon is longitude and latitude only when a
-// system is asked for.
-std::string longitudeLatitudeHint(const ExportRequest& r, const PolygonArea* polygon) {
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  if (!r.rect.empty()) {
-    minX = r.rect[0], minY = r.rect[1], maxX = r.rect[2], maxY = r.rect[3];
-  } else if (!r.circle.empty()) {
-    minX = r.circle[0] - r.circle[2], maxX = r.circle[0] + r.circle[2];
-    minY = r.circle[1] - r.circle[2], maxY = r.circle[1] + r.circle[2];
-    if (std::fabs(r.circle[0]) > 180 || std::fabs(r.circle[1]) > 90) return "";
-  } else if (polygon && !(r.inSystems() && geoJsonSystem(r.polygon))) {
-    minX = polygon->minX(), minY = polygon->minY(), maxX = polygon->maxX(), maxY = polygon->maxY();
-  } else {
-    return "";
-  }
-  bool looksLonLat = !r.circle.empty() || (std::fabs(minX) <= 180 && std::fabs(maxX) <= 180 &&
-                                           std::fabs(minY) <= 90 && std::fabs(maxY) <= 90);
-  if (!looksLonLat) return "";
-  for (const std::string& dem : r.dems) {
-    Session session;
-    if (!session.read(dem).empty()) return "";  // the export says what is wrong with it
-    if (!(maxX < app.minX || minX > app.maxX || maxY < app.minY || minY > app.maxY)) return "";
-  }
-  return "the selection lies outside every DEM, and its values look like longitude and latitude: to select in "
-         "them, give --s-srs EPSG:4326";
-}
-
 }  // namespace
 
 int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
@@ -391,13 +404,6 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
     polygon = PolygonArea::read(r.polygon, error);
     if (!polygon) {
       err << "tarnwick-cli: " << error << '\n';
-      return 1;
-    }
-  }
-  if (r.selectionSystem.empty() && !r.dragged()) {
-    std::string hint = longitudeLatitudeHint(r, polygon.get());
-    if (!hint.empty()) {
-      err << "tarnwick-cli: " << hint << '\n';
       return 1;
     }
   }

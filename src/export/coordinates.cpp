@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <vector>
 
@@ -278,15 +279,26 @@ std::unique_ptr<PointTransform> PointTransform::create(const CoordinateSystem& f
     error = "PROJ has no transformation from " + from.describe() + " to " + to.describe();
     return nullptr;
   }
-  if (proj_coordoperation_has_ballpark_transformation(ctx, chosen.pj)) {
-    // Only a shift that ignores the datums is left: is the real one missing its grid?
-    PJ_OBJ_LIST* all = operations(ctx, source.pj, target.pj, area, PROJ_GRID_AVAILABILITY_IGNORED);
-    Object best(all && proj_list_get_count(all) > 0 ? proj_list_get(ctx, all, 0) : nullptr);
-    if (all) proj_list_destroy(all);
-    std::string missing = best ? missingGrids(ctx, best.pj) : "";
-    if (!missing.empty()) {
+  // The shift PROJ would rank first with every grid at hand: when its grid
+  // is missing and what is left ignores the datums, or is ten times less
+  // accurate (NAD27 to NAD83 by a Helmert shift of 11 m where the grid
+  // gives 0.15 m), the points would be silently off: refused.
+  PJ_OBJ_LIST* all = operations(ctx, source.pj, target.pj, area, PROJ_GRID_AVAILABILITY_IGNORED);
+  Object best(all && proj_list_get_count(all) > 0 ? proj_list_get(ctx, all, 0) : nullptr);
+  if (all) proj_list_destroy(all);
+  std::string missing = best ? missingGrids(ctx, best.pj) : "";
+  if (!missing.empty()) {
+    double bestAccuracy = proj_coordoperation_get_accuracy(ctx, best.pj);
+    double chosenAccuracy = proj_coordoperation_get_accuracy(ctx, chosen.pj);
+    bool worse = proj_coordoperation_has_ballpark_transformation(ctx, chosen.pj) ||
+                 (bestAccuracy > 0 && (chosenAccuracy < 0 || chosenAccuracy >= 10 * bestAccuracy));
+    if (worse) {
+      char accuracy[96] = "";
+      if (bestAccuracy > 0 && chosenAccuracy > 0)
+        std::snprintf(accuracy, sizeof accuracy, " (without it the shift is good to %g m, with it to %g m)",
+                      chosenAccuracy, bestAccuracy);
       error = "the datum shift from " + from.describe() + " to " + to.describe() + " needs the grid " + missing +
-              ", which is not installed (put it in PROJ's data folder)";
+              ", which is not installed" + accuracy + ": put it in PROJ's data folder";
       return nullptr;
     }
   }

@@ -1,0 +1,250 @@
+// Longitude and latitude in and out of the export: --t-srs, --s-srs, GeoJSON
+// polygons, the hint for a selection meant in longitude and latitude, and
+// each input that cannot be transformed.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "cli/cli_run.h"
+#include "export/coordinates.h"
+#include "test_support.h"
+
+namespace {
+
+// 40 profiles of 300 posts, 30 m apart, from (500000, 4000000) in UTM zone
+// 10 north (the central meridian's easting) on the header's datum.
+fixture::DemFile utmDem(int datum = 3) {
+  fixture::DemFile dem = metricDem(500000, 4000000, 501170, 4008970);
+  dem.put(156, "     1").zone(10).put(890, std::to_string(datum).insert(0, 1, ' ')).elevationRange(0, 1000);
+  for (int c = 0; c < 40; ++c) {
+    std::vector<int> values;
+    for (int r = 0; r < 300; ++r) values.push_back((c * 37 + r * 11) % 1000);
+    dem.profile(500000 + 30 * c, 4000000, values);
+  }
+  return dem;
+}
+
+struct Point {
+  double x, y, z;
+};
+
+std::vector<Point> readPoints(const std::string& path) {
+  std::vector<Point> points;
+  std::istringstream in(slurp(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    Point p{};
+    if (std::sscanf(line.c_str(), "%lf,%lf,%lf", &p.x, &p.y, &p.z) == 3) points.push_back(p);
+  }
+  return points;
+}
+
+CoordinateSystem named(const std::string& text) {
+  std::string why;
+  std::optional<CoordinateSystem> crs = systemNamed(text, why);
+  EXPECT_TRUE(crs) << why;
+  return crs.value_or(CoordinateSystem{});
+}
+
+// The ground position of post (column, row) of utmDem (or between posts) in longitude and latitude.
+std::pair<double, double> lonLatOf(double column, double row) {
+  std::string why;
+  auto t = PointTransform::create(named("EPSG:32610"), named("EPSG:4326"), LonLatBox{}, why);
+  double x = 500000 + 30.0 * column, y = 4000000 + 30.0 * row;
+  t->forward(&x, &y, 1);
+  return {x, y};
+}
+
+// Where two lists of points part, in a line: a failure that prints them whole is unreadable.
+std::string firstDifference(const std::string& got, const std::string& expected) {
+  std::size_t at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
+  std::size_t line = got.rfind('\n', at == 0 ? 0 : at - 1);
+  line = line == std::string::npos ? 0 : line + 1;
+  return std::to_string(std::count(got.begin(), got.end(), '\n')) + " points, " +
+         std::to_string(std::count(expected.begin(), expected.end(), '\n')) + " expected; first difference: \"" +
+         got.substr(line, 30) + "\" against \"" + expected.substr(line, 30) + "\"";
+}
+
+std::string text(double v) {
+  char s[40];
+  std::snprintf(s, sizeof s, "%.9f", v);
+  return s;
+}
+
+}  // namespace
+
+TEST(Coordinates, InfoNamesTheSystemOfTheHeader) {
+  std::string dem = utmDem(4).write(fixture::tempPath("nad83.dem"));
+  CliRun run = cli({"info", dem});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("\nCRS: EPSG:26910 (NAD83 / UTM zone 10N)\n"), std::string::npos) << run.out;
+  run = cli({"info", "--json", dem});
+  EXPECT_EQ(nlohmann::json::parse(run.out)["crs"],
+            (nlohmann::json{{"code", "EPSG:26910"}, {"name", "NAD83 / UTM zone 10N"}}));
+}
+
+TEST(Coordinates, LongitudeLatitudeOutAndBackWithinAMillimetre) {
+  std::string dem = utmDem().write(fixture::tempPath("wgs84.dem"));
+  std::string out = fixture::tempPath("lonlat.csv");
+  CliRun run = cli({"export", dem, "--rect", "0", "0", "9999999", "9999999", "--t-srs", "EPSG:4326", "-o", out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<Point> points = readPoints(out);
+  ASSERT_EQ(points.size(), 40u * 300u);
+  // In the order of the plain export, column by column from the south: the
+  // first post lies on the zone's central meridian.
+  EXPECT_TRUE(std::regex_search(slurp(out), std::regex("^-123\\.000000000,36\\.[0-9]{9},0\\.0\r\n")));
+  std::string why;
+  auto back = PointTransform::create(named("EPSG:4326"), named("EPSG:32610"), LonLatBox{}, why);
+  double worst = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    double x = points[i].x, y = points[i].y;
+    ASSERT_EQ(back->forward(&x, &y, 1), 1u);
+    double groundX = 500000 + 30.0 * (i / 300), groundY = 4000000 + 30.0 * (i % 300);
+    worst = std::max({worst, std::fabs(x - groundX), std::fabs(y - groundY)});
+    EXPECT_EQ(points[i].z, double((i / 300 * 37 + i % 300 * 11) % 1000));
+  }
+  EXPECT_LT(worst, 0.001);
+  // Every thread count writes the same bytes; projected targets get 3 decimals.
+  std::string utm11 = fixture::tempPath("utm11.csv");
+  for (const char* threads : {"1", "3"}) {
+    ASSERT_EQ(cli({"export", dem, "--rect", "0", "0", "9999999", "9999999", "--t-srs", "EPSG:4326", "--threads",
+                   threads, "-o", utm11})
+                  .status,
+              0);
+    EXPECT_EQ(slurp(utm11), slurp(out)) << threads;
+  }
+  ASSERT_EQ(cli({"export", dem, "--rect", "0", "0", "9999999", "9999999", "--t-srs", "EPSG:32611", "-o", utm11}).status,
+            0);
+  EXPECT_TRUE(std::regex_search(slurp(utm11), std::regex("^-?[0-9]+\\.[0-9]{3},[0-9]+\\.[0-9]{3},0\\.0\r\n")));
+}
+
+TEST(Geodesic, DistancesMatchPublishedValues) {
+  std::string why;
+  std::optional<Geodesic> wgs84 = Geodesic::of(named("EPSG:4326"), why);
+  ASSERT_TRUE(wgs84) << why;
+  EXPECT_NEAR(wgs84->distance(0, 0, 1, 0), 111319.4908, 1e-4);      // a degree of the equator
+  EXPECT_NEAR(wgs84->distance(0, 0, 0, 90), 10001965.7293, 1e-3);   // the meridian quadrant
+  double lon = 0, lat = 0;
+  wgs84->destination(-123, 36, 45, 1000, lon, lat);
+  EXPECT_NEAR(wgs84->distance(-123, 36, lon, lat), 1000, 1e-6);
+}
+
+TEST(Coordinates, SelectionsInLongitudeLatitude) {
+  std::string dem = utmDem().write(fixture::tempPath("select.dem"));
+  std::string all = fixture::tempPath("all.csv"), out = fixture::tempPath("sel.csv");
+  ASSERT_EQ(cli({"export", dem, "--rect", "0", "0", "9999999", "9999999", "--t-srs", "EPSG:4326", "-o", all}).status, 0);
+  std::vector<Point> everything = readPoints(all);
+
+  // A circle of 1000 m about post (20, 150): the posts within 1000 m along the ellipsoid.
+  auto [lon, lat] = lonLatOf(20, 150);
+  std::string why;
+  std::optional<Geodesic> geodesic = Geodesic::of(named("EPSG:4326"), why);
+  ASSERT_EQ(cli({"export", dem, "--circle", text(lon), text(lat), "1000", "--s-srs", "EPSG:4326", "--t-srs",
+                 "EPSG:4326", "-o", out})
+                .status,
+            0);
+  std::string expected;
+  for (const Point& p : everything)
+    if (geodesic->distance(lon, lat, p.x, p.y) <= 1000) expected += text(p.x) + "," + text(p.y) + "\n";
+  std::string got;
+  for (const Point& p : readPoints(out)) got += text(p.x) + "," + text(p.y) + "\n";
+  EXPECT_TRUE(got == expected) << firstDifference(got, expected);
+  EXPECT_GT(std::count(got.begin(), got.end(), '\n'), 2000);  // cut by the DEM's west and east edges
+
+  // A box of longitude and latitude: the posts whose longitude and latitude lie in it,
+  // as --rect, a WKT polygon read in --s-srs and a GeoJSON polygon (longitude and latitude by its standard).
+  auto [west, south] = lonLatOf(5.5, 40.5);  // no post on an edge, where the texts' rounding would decide
+  auto [east, north] = lonLatOf(30.5, 250.5);
+  expected.clear();
+  for (const Point& p : everything)
+    if (p.x >= west && p.x <= east && p.y >= south && p.y <= north) expected += text(p.x) + "," + text(p.y) + "\n";
+  std::string ring = text(west) + " " + text(south) + ", " + text(east) + " " + text(south) + ", " + text(east) +
+                     " " + text(north) + ", " + text(west) + " " + text(north) + ", " + text(west) + " " + text(south);
+  std::string wkt = fixture::tempPath("box.wkt"), json = fixture::tempPath("box.geojson");
+  writeBytes(wkt, "POLYGON((" + ring + "))");
+  writeBytes(json, "{\"type\": \"Polygon\", \"coordinates\": [[[" + text(west) + "," + text(south) + "],[" + text(east) +
+                       "," + text(south) + "],[" + text(east) + "," + text(north) + "],[" + text(west) + "," +
+                       text(north) + "],[" + text(west) + "," + text(south) + "]]]}");
+  std::vector<std::vector<std::string>> selections = {
+      {"--rect", text(west), text(south), text(east), text(north), "--s-srs", "EPSG:4326"},
+      {"--polygon", wkt, "--s-srs", "EPSG:4326"},
+      {"--polygon", json},
+  };
+  for (auto& selection : selections) {
+    std::vector<std::string> args = {"export", dem, "--t-srs", "EPSG:4326", "-o", out};
+    args.insert(args.end(), selection.begin(), selection.end());
+    CliRun run = cli(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    got.clear();
+    for (const Point& p : readPoints(out)) got += text(p.x) + "," + text(p.y) + "\n";
+    EXPECT_TRUE(got == expected) << selection[0] << ": " << firstDifference(got, expected);
+  }
+  // A box of longitude and latitude is no rectangle on the grid.
+  EXPECT_NE(std::count(expected.begin(), expected.end(), '\n'), 26 * 211);
+}
+
+TEST(Coordinates, EveryBadInputIsNamedWithStatusOne) {
+  std::string dem = utmDem().write(fixture::tempPath("bad.dem"));
+  std::string nad27 = utmDem(1).write(fixture::tempPath("nad27.dem"));
+  std::string none = metricDem(500000, 4000000, 501170, 4008970).profile(500000, 4000000, {1, 2, 3}).write(
+      fixture::tempPath("none.dem"));
+  std::string out = fixture::tempPath("bad.csv");
+  auto [lon, lat] = lonLatOf(20, 150);
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{dem, "--t-srs", "EPSG:999999"}, "tarnwick-cli: --t-srs: \"EPSG:999999\" is not a coordinate system PROJ knows\n"},
+      {{dem, "--s-srs", "no such system"}, "tarnwick-cli: --s-srs: \"no such system\" is not a coordinate system PROJ knows\n"},
+      {{none, "--t-srs", "EPSG:4326"},
+       "tarnwick-cli: " + none + ": no coordinate system: the planimetric reference system is 0, not UTM (1) or State "
+       "Plane (2)\n"},
+      {{dem, nad27, "--t-srs", "EPSG:4326"}, ""},  // said below: two systems
+      // NAD27 to NAD83 is a shift by grid alone; Debian's proj-data has not the grid.
+      {{nad27, "--t-srs", "EPSG:4269"}, ""},
+      // The far side of the earth: no point of the DEM can be put there.
+      {{dem, "--t-srs", "+proj=ortho +lat_0=-36 +lon_0=57"}, ""},
+  };
+  for (Case& c : cases) {
+    std::vector<std::string> args = {"export"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--rect", "0", "0", "9999999", "9999999", "-o", out});
+    CliRun run = cli(args);
+    EXPECT_EQ(run.status, 1) << c.args[1];
+    if (!c.said.empty()) EXPECT_EQ(run.err, c.said);
+    EXPECT_EQ(run.out, "");
+  }
+  CliRun run = cli({"export", dem, nad27, "--rect", "0", "0", "9999999", "9999999", "--t-srs", "EPSG:4326", "-o", out});
+  EXPECT_NE(run.err.find("are in different coordinate systems (EPSG:32610 (WGS 84 / UTM zone 10N) and EPSG:26710 "
+                         "(NAD27 / UTM zone 10N))"),
+            std::string::npos)
+      << run.err;
+  run = cli({"export", nad27, "--rect", "0", "0", "9999999", "9999999", "--t-srs", "EPSG:4269", "-o", out});
+  EXPECT_NE(run.err.find("needs the grid us_noaa_conus.tif, which is not installed"), std::string::npos) << run.err;
+  run = cli({"export", dem, "--rect", "0", "0", "9999999", "9999999", "--t-srs", "+proj=ortho +lat_0=-36 +lon_0=57",
+             "-o", out});
+  EXPECT_NE(run.err.find("tarnwick-cli: the point at x 500000.000, y 4000000.000 cannot be transformed: "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("; 0 points written before it to " + out), std::string::npos) << run.err;
+
+  // Longitude and latitude given as ground units: outside the DEM, so a hint.
+  for (auto selection : std::vector<std::vector<std::string>>{{"--rect", "-123.01", "36.1", "-122.9", "36.2"},
+                                                              {"--circle", text(lon), text(lat), "1000"}}) {
+    std::vector<std::string> args = {"export", dem, "-o", out};
+    args.insert(args.end(), selection.begin(), selection.end());
+    run = cli(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tarnwick-cli: the selection lies outside every DEM, and its values look like longitude and "
+                       "latitude: to select in them, give --s-srs EPSG:4326\n");
+  }
+  // Dragged pixels have no system.
+  EXPECT_EQ(cli({"export", dem, "--drag-rect", "100", "100", "200", "200", "--t-srs", "EPSG:4326", "-o", out}).status, 2);
+}
