@@ -133,6 +133,35 @@ def check_agreement(ours, theirs):
     return ""
 
 
+def check_lonlat(ground, lonlat, every=997):
+    """Every `every`th point of the longitude/latitude export against GDAL's
+    transformation of the same post (UTM zone 10 north on WGS 84), to 1e-9 degrees."""
+    to_lonlat = osr.CoordinateTransformation(utm_srs(), lonlat_srs())
+    worst = 0.0
+    with open(ground) as a, open(lonlat) as b:
+        for i, (g, l) in enumerate(zip(a, b)):
+            if i % every:
+                continue
+            x, y, _ = (float(v) for v in g.split(","))
+            lon, lat, _ = (float(v) for v in l.split(","))
+            theirs = to_lonlat.TransformPoint(x, y)
+            worst = max(worst, abs(theirs[0] - lon), abs(theirs[1] - lat))
+    return "" if worst <= 1e-9 else "differs by up to %.2g degrees" % worst
+
+
+def utm_srs():
+    srs = osr.SpatialReference()
+    srs.ImportFromEPSG(32610)
+    return srs
+
+
+def lonlat_srs():
+    srs = osr.SpatialReference()
+    srs.ImportFromEPSG(4326)
+    srs.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
+    return srs
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -166,6 +195,8 @@ def main():
                                                                                                 out + ".tiles.csv"]
             commands["mosaic, 2 threads"] = [cli, "export"] + tiles + ["--rect"] + extent(dem) + ["--threads", "2", "-o",
                                                                                                    out + ".tiles2.csv"]
+            commands["lon/lat, 2 threads"] = [cli, "export", dem, "--rect"] + extent(dem) + [
+                "--threads", "2", "--t-srs", "EPSG:4326", "-o", out + ".lonlat.csv"]
         if args.before:
             before = os.path.join(args.before, "src", "tarnwick-cli")
             commands["before: export"] = [before, "export", dem, "--rect"] + extent(dem) + ["-o", out + ".before.csv"]
@@ -212,6 +243,11 @@ def main():
                   (median["mosaic, 2 threads"] / median["floor exporter"], peak["mosaic, 2 threads"],
                    "byte-identical" if mosaic2_same else "DIFFERS"))
             failed = failed or not mosaic_same or not mosaic2_same
+            lonlat_problem = check_lonlat(out + ".csv", out + ".lonlat.csv")
+            print("  --t-srs EPSG:4326 on 2 threads takes %.2f times the plain export on 2 threads (goal: at most 3), "
+                  "peak %.1f MiB; every 997th point against GDAL's transformation: %s" %
+                  (median["lon/lat, 2 threads"] / two, peak["lon/lat, 2 threads"], lonlat_problem or "the same"))
+            failed = failed or bool(lonlat_problem)
         if args.before:
             same = all(open(out + ext, "rb").read() == open(out + ".before" + ext, "rb").read()
                        for ext in (".csv", ".png"))

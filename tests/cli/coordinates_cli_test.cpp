@@ -22,7 +22,7 @@ namespace {
 // 10 north (the central meridian's easting) on the header's datum.
 fixture::DemFile utmDem(int datum = 3) {
   fixture::DemFile dem = metricDem(500000, 4000000, 501170, 4008970);
-  dem.put(156, "     1").zone(10).put(890, std::to_string(datum).insert(0, 1, ' ')).elevationRange(0, 1000);
+  dem.planimetric(1).zone(10).horizontalDatum(datum).elevationRange(0, 1000);
   for (int c = 0; c < 40; ++c) {
     std::vector<int> values;
     for (int r = 0; r < 300; ++r) values.push_back((c * 37 + r * 11) % 1000);
@@ -218,7 +218,9 @@ TEST(Coordinates, EveryBadInputIsNamedWithStatusOne) {
     args.insert(args.end(), {"--rect", "0", "0", "9999999", "9999999", "-o", out});
     CliRun run = cli(args);
     EXPECT_EQ(run.status, 1) << c.args[1];
-    if (!c.said.empty()) EXPECT_EQ(run.err, c.said);
+    if (!c.said.empty()) {
+      EXPECT_EQ(run.err, c.said);
+    }
     EXPECT_EQ(run.out, "");
   }
   CliRun run = cli({"export", dem, nad27, "--rect", "0", "0", "9999999", "9999999", "--t-srs", "EPSG:4326", "-o", out});
