@@ -230,6 +230,9 @@ std::optional<CoordinateSystem> geographicOf(const CoordinateSystem& system, std
 struct PointTransform::Pj {
   Context context;
   Object operation;
+  // The operation as a PROJ pipeline, where it has one: another thread's
+  // copy is built from it without the database each context would open.
+  std::string pipeline;
 };
 
 PointTransform::PointTransform(std::unique_ptr<Pj> pj) : pj_(std::move(pj)) {}
@@ -307,12 +310,16 @@ std::unique_ptr<PointTransform> PointTransform::create(const CoordinateSystem& f
     error = "PROJ cannot order the axes of the transformation: " + pj->context.error();
     return nullptr;
   }
+  const char* pipeline = proj_as_proj_string(ctx, pj->operation.pj, PJ_PROJ_5, nullptr);
+  if (pipeline) pj->pipeline = pipeline;
   return std::unique_ptr<PointTransform>(new PointTransform(std::move(pj)));
 }
 
 std::unique_ptr<PointTransform> PointTransform::clone() const {
   auto pj = std::make_unique<Pj>();
-  pj->operation = Object(proj_clone(pj->context.ctx, pj_->operation.pj));
+  pj->pipeline = pj_->pipeline;
+  if (!pj->pipeline.empty()) pj->operation = Object(proj_create(pj->context.ctx, pj->pipeline.c_str()));
+  if (!pj->operation) pj->operation = Object(proj_clone(pj->context.ctx, pj_->operation.pj));
   return std::unique_ptr<PointTransform>(new PointTransform(std::move(pj)));
 }
 

@@ -354,7 +354,7 @@ void Walker::column(std::int64_t column, Sink& sink) {
 // Runs of columns of about this much text: enough to keep a thread busy,
 // little enough that the runs in flight stay small whatever the file (a
 // 3601-post column is about 90 KiB of text, the longest a DEM holds 1 MiB).
-constexpr std::int64_t kRunText = 1 << 20;
+constexpr std::int64_t kRunText = 1 << 19;
 constexpr std::int64_t kLongestLineText = 40;  // "x,y,z" with the widest texts and the line end
 // At most this many runs in flight, whatever the threads: the memory stays
 // bounded on any machine.
