@@ -40,3 +40,31 @@ TEST(Coordinates, HeaderCodesNameTheirSystem) {
     EXPECT_EQ(crs ? crs->describe() : why, c.said);
   }
 }
+
+TEST(Coordinates, GroundToLongitudeLatitudeAndBackWithinAMillimetre) {
+  struct Case {
+    HeaderSystem header;
+    double x, y;  // a ground position inside the system's area
+  } cases[] = {
+      {{1, 10, 2, 4}, 500000, 4000000},    {{1, 10, 2, 1}, 612345.5, 4501234.25},
+      {{1, 60, 2, 2}, 400000, 5000000},    {{1, -33, 2, 3}, 500000, 7000000},
+      {{2, 401, 2, 4}, 2000000, 600000},   {{2, 401, 1, 1}, 2000000, 500000},
+      {{2, 401, 1, 4}, 6561666.667, 1968500},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    std::optional<CoordinateSystem> ground = systemOfHeader(c.header, why);
+    ASSERT_TRUE(ground) << why;
+    std::optional<CoordinateSystem> geographic = geographicOf(*ground, why);
+    ASSERT_TRUE(geographic) << why;
+    auto there = PointTransform::create(*ground, *geographic, LonLatBox{}, why);
+    auto back = PointTransform::create(*geographic, *ground, LonLatBox{}, why);
+    ASSERT_TRUE(there && back) << why;
+    double x = c.x, y = c.y;
+    ASSERT_EQ(there->forward(&x, &y, 1), 1u) << ground->describe();
+    EXPECT_TRUE(std::fabs(x) <= 180 && std::fabs(y) <= 90) << ground->describe() << ": " << x << ", " << y;
+    ASSERT_EQ(back->forward(&x, &y, 1), 1u) << ground->describe();
+    EXPECT_NEAR(x, c.x, 0.001) << ground->describe();
+    EXPECT_NEAR(y, c.y, 0.001) << ground->describe();
+  }
+}
