@@ -1,0 +1,295 @@
+// The coordinates' work done by PROJ, as the module libtarnwick_proj.so:
+// the program loads it the first time a coordinate system is asked for
+// (export/coordinates_backend.h says why).
+#include <geodesic.h>
+#include <proj.h>
+#include <proj_experimental.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "export/coordinates_backend.h"
+
+namespace {
+
+constexpr double kSurveyFoot = 1200.0 / 3937.0;  // metres
+
+// A PROJ context of its own for each piece of work: PROJ objects are never
+// shared between threads.
+struct Context {
+  PJ_CONTEXT* ctx = proj_context_create();
+  Context() { proj_log_level(ctx, PJ_LOG_NONE); }
+  ~Context() { proj_context_destroy(ctx); }
+  std::string error() const { return proj_context_errno_string(ctx, proj_context_errno(ctx)); }
+};
+
+// A PJ that destroys itself.
+struct Object {
+  PJ* pj = nullptr;
+  Object() = default;
+  explicit Object(PJ* p) : pj(p) {}
+  Object(const Object&) = delete;
+  Object& operator=(Object&& other) noexcept {
+    std::swap(pj, other.pj);
+    return *this;
+  }
+  ~Object() {
+    if (pj) proj_destroy(pj);
+  }
+  explicit operator bool() const { return pj != nullptr; }
+};
+
+bool isGeographic(const PJ* crs) {
+  PJ_TYPE type = proj_get_type(crs);
+  return type == PJ_TYPE_GEOGRAPHIC_2D_CRS || type == PJ_TYPE_GEOGRAPHIC_3D_CRS;
+}
+
+CoordinateSystem describe(PJ_CONTEXT* ctx, const PJ* crs) {
+  CoordinateSystem s;
+  const char* json = proj_as_projjson(ctx, crs, nullptr);
+  s.definition = json ? json : "";
+  const char* name = proj_get_name(crs);
+  s.name = name ? name : "unnamed";
+  const char* authority = proj_get_id_auth_name(crs, 0);
+  const char* code = proj_get_id_code(crs, 0);
+  if (authority && code) s.code = std::string(authority) + ":" + code;
+  s.geographic = isGeographic(crs);
+  return s;
+}
+
+// The EPSG system equivalent to `crs`, or `crs` itself.
+CoordinateSystem identified(PJ_CONTEXT* ctx, const PJ* crs) {
+  int* confidence = nullptr;
+  PJ_OBJ_LIST* found = proj_identify(ctx, crs, "EPSG", nullptr, &confidence);
+  std::optional<CoordinateSystem> best;
+  // 100: the same system and name; 70: the same system under another name.
+  for (int want : {100, 70}) {
+    for (int i = 0; found && !best && i < proj_list_get_count(found); ++i) {
+      if (confidence[i] != want) continue;
+      Object candidate(proj_list_get(ctx, found, i));
+      if (candidate && proj_is_equivalent_to(candidate.pj, crs, PJ_COMP_EQUIVALENT)) best = describe(ctx, candidate.pj);
+    }
+  }
+  proj_int_list_destroy(confidence);
+  if (found) proj_list_destroy(found);
+  return best ? *best : describe(ctx, crs);
+}
+
+bool equivalent(const CoordinateSystem& one, const CoordinateSystem& other) {
+  Context c;
+  Object a(proj_create(c.ctx, one.definition.c_str())), b(proj_create(c.ctx, other.definition.c_str()));
+  return a && b && proj_is_equivalent_to(a.pj, b.pj, PJ_COMP_EQUIVALENT);
+}
+
+std::optional<CoordinateSystem> projSystemOfHeader(const HeaderSystem& h, std::string& why) {
+  why = "no coordinate system: ";
+  const Datum* datum = datumOf(h.datum);
+  Context c;
+  Object geodetic(proj_create_from_database(c.ctx, "EPSG", datum->geodetic, PJ_CATEGORY_CRS, 0, nullptr));
+  Object conversion;
+  std::string name = std::string(datum->name) + " / ";
+  if (h.planimetric == 1) {
+    conversion = Object(proj_create_conversion_utm(c.ctx, std::abs(h.zone), h.zone > 0));
+    name += "UTM zone " + std::to_string(std::abs(h.zone)) + (h.zone > 0 ? "N" : "S");
+  } else {
+    // EPSG numbers the State Plane zones' conversions 10000 + the zone's code
+    // on NAD27, and 30 more on NAD83 (in metres).
+    bool nad83 = h.datum == 4;
+    std::string code = std::to_string(10000 + h.zone + (nad83 ? 30 : 0));
+    if (h.zone > 0 && h.zone < 10000)
+      conversion = Object(proj_create_from_database(c.ctx, "EPSG", code.c_str(), PJ_CATEGORY_COORDINATE_OPERATION, 0, nullptr));
+    const char* conversionName = conversion ? proj_get_name(conversion.pj) : nullptr;
+    if (!conversionName || std::string(conversionName).find(nad83 ? "83" : "27") == std::string::npos) {
+      why += "State Plane zone " + std::to_string(h.zone) + " is not one PROJ knows on " + datum->name;
+      return std::nullopt;
+    }
+    name += conversionName;
+  }
+  Object cs(proj_create_cartesian_2D_cs(c.ctx, PJ_CART2D_EASTING_NORTHING, "metre", 1.0));
+  Object crs(proj_create_projected_crs(c.ctx, name.c_str(), geodetic.pj, conversion.pj, cs.pj));
+  if (crs && h.groundUnit == 1) {  // feet: the US survey foot of State Plane and of the DEM's producers
+    crs = Object(proj_crs_alter_parameters_linear_unit(c.ctx, crs.pj, "US survey foot", kSurveyFoot, "EPSG", "9003", 1));
+    if (crs) crs = Object(proj_crs_alter_cs_linear_unit(c.ctx, crs.pj, "US survey foot", kSurveyFoot, "EPSG", "9003"));
+  }
+  if (!geodetic || !crs) {
+    why += c.error();
+    return std::nullopt;
+  }
+  why.clear();
+  return identified(c.ctx, crs.pj);
+}
+
+std::optional<CoordinateSystem> projSystemNamed(const std::string& text, std::string& why) {
+  Context c;
+  Object crs(proj_create(c.ctx, text.c_str()));
+  if (crs && !proj_is_crs(crs.pj) && text.rfind("+proj", 0) == 0)  // a PROJ string names a system with +type=crs
+    crs = Object(proj_create(c.ctx, (text + " +type=crs").c_str()));
+  if (!crs || !proj_is_crs(crs.pj)) {
+    why = "\"" + text + "\" is not a coordinate system PROJ knows";
+    return std::nullopt;
+  }
+  if (proj_get_type(crs.pj) == PJ_TYPE_BOUND_CRS) crs = Object(proj_get_source_crs(c.ctx, crs.pj));
+  return describe(c.ctx, crs.pj);
+}
+
+std::optional<CoordinateSystem> projGeographicOf(const CoordinateSystem& system, std::string& why) {
+  Context c;
+  Object crs(proj_create(c.ctx, system.definition.c_str()));
+  Object geodetic(crs ? proj_crs_get_geodetic_crs(c.ctx, crs.pj) : nullptr);
+  if (!geodetic || !isGeographic(geodetic.pj)) {
+    why = system.describe() + " has no longitude and latitude";
+    return std::nullopt;
+  }
+  Object normal(proj_normalize_for_visualization(c.ctx, geodetic.pj));
+  return describe(c.ctx, normal ? normal.pj : geodetic.pj);
+}
+
+// A transformation with its own context: one thread's.
+struct Transform {
+  Context context;
+  Object operation;
+  // The operation as a PROJ pipeline, where it has one: another thread's
+  // copy is built from it without the database each context would open.
+  std::string pipeline;
+};
+
+// The grids `operation` needs that are not installed, in words.
+std::string missingGrids(PJ_CONTEXT* ctx, const PJ* operation) {
+  std::string missing;
+  for (int i = 0; i < proj_coordoperation_get_grid_used_count(ctx, operation); ++i) {
+    const char *shortName = nullptr, *fullName = nullptr, *package = nullptr, *url = nullptr;
+    int direct = 0, open = 0, available = 0;
+    proj_coordoperation_get_grid_used(ctx, operation, i, &shortName, &fullName, &package, &url, &direct, &open,
+                                      &available);
+    if (available || !shortName) continue;
+    if (!missing.empty()) missing += ", ";
+    missing += shortName;
+  }
+  return missing;
+}
+
+PJ_OBJ_LIST* operations(PJ_CONTEXT* ctx, const PJ* from, const PJ* to, const LonLatBox& area,
+                        PROJ_GRID_AVAILABILITY_USE grids) {
+  PJ_OPERATION_FACTORY_CONTEXT* factory = proj_create_operation_factory_context(ctx, nullptr);
+  proj_operation_factory_context_set_area_of_interest(ctx, factory, area.west, area.south, area.east, area.north);
+  proj_operation_factory_context_set_spatial_criterion(ctx, factory, PROJ_SPATIAL_CRITERION_PARTIAL_INTERSECTION);
+  proj_operation_factory_context_set_grid_availability_use(ctx, factory, grids);
+  PJ_OBJ_LIST* list = proj_create_operations(ctx, from, to, factory);
+  proj_operation_factory_context_destroy(factory);
+  return list;
+}
+
+void* createTransform(const CoordinateSystem& from, const CoordinateSystem& to, const LonLatBox& area,
+                      std::string& error) {
+  auto pj = std::make_unique<Transform>();
+  PJ_CONTEXT* ctx = pj->context.ctx;
+  Object source(proj_create(ctx, from.definition.c_str())), target(proj_create(ctx, to.definition.c_str()));
+  if (!source || !target) {
+    error = "PROJ cannot read the coordinate system: " + pj->context.error();
+    return nullptr;
+  }
+  PJ_OBJ_LIST* usable = operations(ctx, source.pj, target.pj, area, PROJ_GRID_AVAILABILITY_DISCARD_OPERATION_IF_MISSING_GRID);
+  Object chosen(usable && proj_list_get_count(usable) > 0 ? proj_list_get(ctx, usable, 0) : nullptr);
+  if (usable) proj_list_destroy(usable);
+  if (!chosen) {
+    error = "PROJ has no transformation from " + from.describe() + " to " + to.describe();
+    return nullptr;
+  }
+  // The shift PROJ would rank first with every grid at hand: when its grid
+  // is missing and what is left ignores the datums, or is ten times less
+  // accurate (NAD27 to NAD83 by a Helmert shift of 11 m where the grid
+  // gives 0.15 m), the points would be silently off: refused.
+  PJ_OBJ_LIST* all = operations(ctx, source.pj, target.pj, area, PROJ_GRID_AVAILABILITY_IGNORED);
+  Object best(all && proj_list_get_count(all) > 0 ? proj_list_get(ctx, all, 0) : nullptr);
+  if (all) proj_list_destroy(all);
+  std::string missing = best ? missingGrids(ctx, best.pj) : "";
+  if (!missing.empty()) {
+    double bestAccuracy = proj_coordoperation_get_accuracy(ctx, best.pj);
+    double chosenAccuracy = proj_coordoperation_get_accuracy(ctx, chosen.pj);
+    bool worse = proj_coordoperation_has_ballpark_transformation(ctx, chosen.pj) ||
+                 (bestAccuracy > 0 && (chosenAccuracy < 0 || chosenAccuracy >= 10 * bestAccuracy));
+    if (worse) {
+      char accuracy[96] = "";
+      if (bestAccuracy > 0 && chosenAccuracy > 0)
+        std::snprintf(accuracy, sizeof accuracy, " (without it the shift is good to %g m, with it to %g m)",
+                      chosenAccuracy, bestAccuracy);
+      error = "the datum shift from " + from.describe() + " to " + to.describe() + " needs the grid " + missing +
+              ", which is not installed" + accuracy + ": put it in PROJ's data folder";
+      return nullptr;
+    }
+  }
+  pj->operation = Object(proj_normalize_for_visualization(ctx, chosen.pj));
+  if (!pj->operation) {
+    error = "PROJ cannot order the axes of the transformation: " + pj->context.error();
+    return nullptr;
+  }
+  const char* pipeline = proj_as_proj_string(ctx, pj->operation.pj, PJ_PROJ_5, nullptr);
+  if (pipeline) pj->pipeline = pipeline;
+  return pj.release();
+}
+
+void* cloneTransform(const void* handle) {
+  const Transform& from = *static_cast<const Transform*>(handle);
+  auto pj = std::make_unique<Transform>();
+  pj->pipeline = from.pipeline;
+  if (!pj->pipeline.empty()) pj->operation = Object(proj_create(pj->context.ctx, pj->pipeline.c_str()));
+  if (!pj->operation) pj->operation = Object(proj_clone(pj->context.ctx, from.operation.pj));
+  return pj.release();
+}
+
+void destroyTransform(void* handle) { delete static_cast<Transform*>(handle); }
+
+std::size_t apply(void* handle, int direction, double* x, double* y, std::size_t count, std::string& failure) {
+  Transform& t = *static_cast<Transform*>(handle);
+  proj_errno_reset(t.operation.pj);
+  proj_trans_generic(t.operation.pj, direction == 1 ? PJ_FWD : PJ_INV, x, sizeof(double), count, y,
+                     sizeof(double), count, nullptr, 0, 0, nullptr, 0, 0);
+  for (std::size_t i = 0; i < count; ++i)
+    if (!std::isfinite(x[i]) || !std::isfinite(y[i])) {
+      int code = proj_errno(t.operation.pj);
+      failure = code ? proj_context_errno_string(t.context.ctx, code) : "outside the systems' area";
+      return i;
+    }
+  return count;
+}
+
+bool ellipsoid(const CoordinateSystem& on, double& a, double& f, std::string& why) {
+  Context c;
+  Object crs(proj_create(c.ctx, on.definition.c_str()));
+  Object shape(crs ? proj_get_ellipsoid(c.ctx, crs.pj) : nullptr);
+  double b = 0, inverseFlattening = 0;
+  int computed = 0;
+  if (!shape || !proj_ellipsoid_get_parameters(c.ctx, shape.pj, &a, &b, &computed, &inverseFlattening)) {
+    why = on.describe() + " has no ellipsoid";
+    return false;
+  }
+  f = inverseFlattening == 0 ? 0 : 1 / inverseFlattening;
+  return true;
+}
+
+void destination(double a, double f, double lon, double lat, double azimuth, double metres, double& lon2,
+                 double& lat2) {
+  geod_geodesic g;
+  geod_init(&g, a, f);
+  geod_direct(&g, lat, lon, azimuth, metres, &lat2, &lon2, nullptr);
+}
+
+double distance(double a, double f, double lon1, double lat1, double lon2, double lat2) {
+  geod_geodesic g;
+  geod_init(&g, a, f);
+  double s12 = 0;
+  geod_inverse(&g, lat1, lon1, lat2, lon2, &s12, nullptr, nullptr);
+  return s12;
+}
+
+}  // namespace
+
+extern "C" const CoordinatesBackend* tarnwickCoordinatesBackend() {
+  static const CoordinatesBackend backend{projSystemOfHeader, projSystemNamed, projGeographicOf, equivalent, createTransform,
+                                          cloneTransform, destroyTransform, apply,       ellipsoid,    distance,
+                                          destination};
+  return &backend;
+}
+
