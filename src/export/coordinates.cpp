@@ -70,14 +70,15 @@ CoordinateSystem longitudeLatitude() {
 
 namespace {
 
-// The module, loaded once: beside the program (a build folder's lib/tarnwick,
-// or the installed lib/tarnwick), from the folder of the running executable.
+// The module, loaded once, from lib/tarnwick/modules beside the running
+// program's folder: a build folder's, or the installed one (/usr).
 const CoordinatesBackend* loadBackend() {
 #if defined(__linux__)
   std::error_code error;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return nullptr;
-  std::filesystem::path module = program.parent_path().parent_path() / "lib" / "tarnwick" / "libtarnwick_proj.so";
+  std::filesystem::path module =
+      program.parent_path().parent_path() / "lib" / "tarnwick" / "modules" / "libtarnwick_proj.so";
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) return nullptr;
   auto entry = reinterpret_cast<const CoordinatesBackend* (*)()>(dlsym(handle, TARNWICK_COORDINATES_ENTRY));

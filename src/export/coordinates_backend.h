@@ -1,5 +1,5 @@
 // What PROJ does for the coordinates, behind a table of functions: the
-// module that holds it (libtarnwick_proj.so, linked to PROJ) is loaded the
+// module that holds it (lib/tarnwick/modules/libtarnwick_proj.so, linked to PROJ) is loaded the
 // first time a coordinate system is asked for. PROJ's Debian build brings
 // some 35 libraries (network, TLS, Kerberos, image formats); loading them
 // at every start would cost each run of tarnwick-cli 6 ms and 9 MiB that
