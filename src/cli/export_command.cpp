@@ -342,7 +342,6 @@ int exportGrid(const ExportRequest& request, ColumnArea* area, std::ostream& out
     err << "tarnwick-cli: " << hint << '\n';
     return 1;
   }
-  if (!several && !r.inSystems() && !isRegularGrid(sources[0])) return exportOne(request, area, out, err);
   Systems systems;
   if (r.inSystems()) {
     std::string failure = prepareSystems(r, facts, area, systems);
@@ -353,25 +352,32 @@ int exportGrid(const ExportRequest& request, ColumnArea* area, std::ostream& out
     if (systems.area) area = systems.area.get();
   }
 
+  // One DEM in its own units is written here only when its profiles are one
+  // regular grid; otherwise the window's own export writes it.
+  bool onlyRegular = !several && !r.inSystems();
   resetAppState();
   setGroundSelection(r);
   app.removeCount = static_cast<std::int16_t>(r.thin);
   app.separator[0] = r.format == "csv" ? ',' : ' ';
-  ExtrasScope extras({r.voids == "skip", r.header, r.toStandardOutput(), area, systems.transform.get(),
-                      systems.decimals});
   bool opened = false;
-  MosaicResult result = exportMosaic(
-      sources,
-      [&] {
-    if (r.toStandardOutput())
-      app.outStream.openStandardOutput();
-    else
-      app.outStream.open(r.out.c_str());
-    if (app.outStream.good() && r.header) app.outStream.write(r.format == "csv" ? "x,y,z\n" : "x y z\n");
-        opened = app.outStream.good();
-        return opened;
-      },
-      r.threads);
+  MosaicResult result;
+  {
+    ExtrasScope extras({r.voids == "skip", r.header, r.toStandardOutput(), area, systems.transform.get(),
+                        systems.decimals});
+    result = exportMosaic(
+        sources,
+        [&] {
+          if (r.toStandardOutput())
+            app.outStream.openStandardOutput();
+          else
+            app.outStream.open(r.out.c_str());
+          if (app.outStream.good() && r.header) app.outStream.write(r.format == "csv" ? "x,y,z\n" : "x y z\n");
+          opened = app.outStream.good();
+          return opened;
+        },
+        r.threads, onlyRegular);
+  }
+  if (result.irregular) return exportOne(request, area, out, err);
   bool saved = app.outStream.close();
   if (!result.error.empty()) {
     err << "tarnwick-cli: " << result.error << '\n';

@@ -501,24 +501,19 @@ void writeInParallel(const std::vector<File>& files, const std::vector<std::int6
 
 }  // namespace
 
-bool isRegularGrid(const MosaicSource& source) {
-  std::vector<File> files(1);
-  files[0].source = &source;
-  indexProfiles(files[0]);
-  std::string error;
-  if (files[0].profiles.empty() || !placeOnGrid(files, error)) return false;
-  const std::vector<Profile>& profiles = files[0].profiles;
+namespace {
+
+// One file's profiles, placed, are one regular grid: column after column in
+// the file's order, each with posts.
+bool isRegularGrid(const File& file) {
+  const std::vector<Profile>& profiles = file.profiles;
+  if (profiles.empty()) return false;
   for (std::size_t i = 0; i < profiles.size(); ++i)
     if (profiles[i].rows < 1 || profiles[i].column != static_cast<std::int64_t>(i)) return false;
   return true;
 }
 
-bool MosaicSelection::contains(double x, double y) const {
-  if (rectangle) return !(minX > x || maxX < x || minY > y || maxY < y);
-  // The true distance: no 16-bit reduction of dx and dy.
-  double dx = std::fabs(std::trunc(x - centerX)), dy = std::fabs(std::trunc(y - centerY));
-  return !(std::sqrt(dx * dx + dy * dy) > radius);
-}
+}  // namespace
 
 MosaicSelection MosaicSelection::fromRecord() {
   MosaicSelection s;
@@ -531,14 +526,22 @@ MosaicSelection MosaicSelection::fromRecord() {
 }
 
 MosaicResult exportMosaic(const std::vector<MosaicSource>& sources, const std::function<bool()>& openOutput,
-                          int threads) {
+                          int threads, bool onlyRegular) {
   MosaicResult result;
   std::vector<File> files(sources.size());
   for (std::size_t i = 0; i < sources.size(); ++i) {
     files[i].source = &sources[i];
     indexProfiles(files[i]);
   }
-  if (!placeOnGrid(files, result.error) || !openOutput()) return result;
+  if (!placeOnGrid(files, result.error)) {
+    if (onlyRegular) result.error.clear(), result.irregular = true;
+    return result;
+  }
+  if (onlyRegular && (files.size() != 1 || !isRegularGrid(files[0]))) {
+    result.irregular = true;
+    return result;
+  }
+  if (!openOutput()) return result;
 
   std::vector<std::int64_t> columns;
   for (const File& f : files)

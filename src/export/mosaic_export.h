@@ -11,6 +11,7 @@
 // columns it holds are written.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,11 +28,6 @@ struct MosaicSource {
   std::int16_t columnCount = 0;
 };
 
-// A single file whose profiles are one regular grid, column after column
-// in the file's order, each with posts: its export over the grid is the
-// window's export, byte for byte, so it may be written on several threads.
-bool isRegularGrid(const MosaicSource& source);
-
 // The selection as the record holds it, for walkers on any thread: the
 // rectangle or circle (or exportExtras().area), the thinning, the separator.
 struct MosaicSelection {
@@ -41,7 +37,14 @@ struct MosaicSelection {
   std::int16_t thin = 0;
   char separator = ',';
   float spacingY = 0;
-  bool contains(double x, double y) const;  // as the window's writer decides
+  // As the window's writer decides; here, where the walk's loop over the
+  // posts can keep what depends on x alone out of it.
+  bool contains(double x, double y) const {
+    if (rectangle) return !(minX > x || maxX < x || minY > y || maxY < y);
+    // The true distance: no 16-bit reduction of dx and dy.
+    double dx = std::fabs(std::trunc(x - centerX)), dy = std::fabs(std::trunc(y - centerY));
+    return !(std::sqrt(dx * dx + dy * dy) > radius);
+  }
   static MosaicSelection fromRecord();
 };
 
@@ -49,6 +52,7 @@ struct MosaicResult {
   ExportSummary summary;
   std::vector<std::string> filesWalked;  // west to east by their first column
   std::string error;                     // why nothing was written (no common grid)
+  bool irregular = false;                // nothing written: the one file is no regular grid
 };
 
 // Writes the posts inside the selection held in the record (a rectangle or a
@@ -58,5 +62,9 @@ struct MosaicResult {
 // (false: nothing is walked). With `threads` above 1 (where the build has
 // oneTBB) runs of columns are read and formed on that many threads and
 // written in order: the same bytes.
+// With `onlyRegular`, a single file whose profiles are not one regular grid
+// (column after column in the file's order, each with posts) is left alone
+// (`irregular`, nothing opened): only a regular grid's export is the
+// window's export byte for byte, so only it may be written this way.
 MosaicResult exportMosaic(const std::vector<MosaicSource>& sources, const std::function<bool()>& openOutput,
-                          int threads = 1);
+                          int threads = 1, bool onlyRegular = false);

@@ -81,28 +81,14 @@ class ElevationFields {
       // Blanks, a minus and digits (every elevation a DEM writer writes): the
       // value is the number, and elevations of a terrain, within 8192 units of
       // each other, never share a slot.
-      Entry& e = entries_[static_cast<std::uint32_t>(whole) & (kSlots - 1)];
-      if (e.whole != whole || e.source != &source) {
-        e.whole = whole, e.source = &source;
-        e.length = static_cast<std::uint8_t>(describe(double(whole), source, scratch_));
-        if (e.length > sizeof e.text) e.whole = kNoWhole;  // vast elevations are formed each time
-        std::memcpy(e.text, scratch_, std::min<std::size_t>(e.length, sizeof e.text));
-        if (e.whole == kNoWhole) {
-          out = {double(whole), scratch_, e.length};
-          return true;
-        }
+      const Entry& e = entries_[static_cast<std::uint32_t>(whole) & (kSlots - 1)];
+      if (e.whole == whole && e.source == &source) {
+        out = {double(whole), e.text, e.length};
+        return true;
       }
-      out = {double(whole), e.text, e.length};
-      return true;
+      return describeWhole(whole, source, out);
     }
-    char text[kElevationWidth + 1];
-    stream.seek(position);
-    stream.read(text, kElevationWidth);
-    if (stream.endOfFile()) return false;
-    out.stored = toReal(text);
-    out.length = describe(out.stored, source, scratch_);
-    out.text = scratch_;
-    return true;
+    return readField(stream, position, source, out);
   }
 
   // The text of the elevation a stored value gives in `source`.
@@ -131,6 +117,28 @@ class ElevationFields {
     value = negative ? -v : v;
     return true;
   }
+  // A whole number met for the first time: formed, and kept in its slot.
+  [[gnu::noinline]] bool describeWhole(std::int32_t whole, const FieldSource& source, Elevation& out) {
+    Entry& e = entries_[static_cast<std::uint32_t>(whole) & (kSlots - 1)];
+    e.whole = whole, e.source = &source;
+    e.length = static_cast<std::uint8_t>(describe(double(whole), source, scratch_));
+    if (e.length > sizeof e.text) e.whole = kNoWhole;  // vast elevations are formed each time
+    std::memcpy(e.text, scratch_, std::min<std::size_t>(e.length, sizeof e.text));
+    out = {double(whole), e.whole == kNoWhole ? scratch_ : e.text, e.length};
+    return true;
+  }
+  // Any other field: read and parsed as the window's writer does.
+  [[gnu::noinline]] bool readField(DemStream& stream, std::int32_t position, const FieldSource& source,
+                                   Elevation& out) {
+    char text[kElevationWidth + 1];
+    stream.seek(position);
+    stream.read(text, kElevationWidth);
+    if (stream.endOfFile()) return false;
+    out.stored = toReal(text);
+    out.length = describe(out.stored, source, scratch_);
+    out.text = scratch_;
+    return true;
+  }
   static constexpr std::size_t kSlots = 8192;
   static constexpr std::int32_t kNoWhole = INT32_MIN;  // six characters never give it
   struct Entry {
@@ -149,7 +157,9 @@ struct WalkTexts {
   ElevationFields fields;
 };
 
-// One line from texts already formed: x's, the row's, the elevation's.
+// One line from texts already formed: x's, the row's, the elevation's (in
+// room of at least kShortText bytes).
+constexpr std::size_t kShortText = 16;
 template <class Sink>
 inline void writeTextLine(Sink& out, const char (&xText)[kCoordinateText], std::size_t xLength, char separator,
                           const RowTexts::Row& row, const Elevation& z) {
@@ -160,6 +170,11 @@ inline void writeTextLine(Sink& out, const char (&xText)[kCoordinateText], std::
   std::memcpy(p, row.text, kCoordinateText);
   p += row.length;
   *p++ = separator;
-  std::memcpy(p, z.text, z.length);
+  // Elevation texts are short: a fixed-size copy where the text is in room
+  // that long (every text the walker hands out is).
+  if (z.length <= kShortText)
+    std::memcpy(p, z.text, kShortText);
+  else
+    std::memcpy(p, z.text, z.length);
   out.commitLine(p + z.length);
 }
