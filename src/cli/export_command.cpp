@@ -247,7 +247,7 @@ struct Systems {
 // the failure in words, else empty.
 std::string prepareSystems(const ExportRequest& r, const std::vector<Facts>& facts, ColumnArea* polygon,
                            Systems& systems) {
-  if (!coordinatesBuiltIn()) return "this build transforms no coordinates (--t-srs, --s-srs)";
+  if (!coordinatesBuiltIn()) return "--t-srs and --s-srs: " + coordinatesMissing();
   std::optional<CoordinateSystem> dem;
   LonLatBox area{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   for (const Facts& f : facts) {

@@ -70,19 +70,39 @@ CoordinateSystem longitudeLatitude() {
 
 namespace {
 
+// Why the module is not loaded, in words; empty once it is.
+std::string& moduleProblem() {
+  static std::string why;
+  return why;
+}
+
 // The module, loaded once, from lib/tarnwick/modules beside the running
-// program's folder: a build folder's, or the installed one (/usr).
+// program's folder: a build folder's, or the installed one (/usr). A module
+// that is there but does not load (a library of PROJ's missing, a damaged
+// file) is reported with the loader's reason: that is what a user must fix.
 const CoordinatesBackend* loadBackend() {
+  std::string& why = moduleProblem();
+  why = "this build reads no coordinate systems (no libtarnwick_proj.so beside it)";
 #if defined(__linux__)
   std::error_code error;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return nullptr;
   std::filesystem::path module =
       program.parent_path().parent_path() / "lib" / "tarnwick" / "modules" / "libtarnwick_proj.so";
+  if (!std::filesystem::exists(module, error)) return nullptr;
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return nullptr;
+  if (!handle) {
+    const char* reason = dlerror();
+    why = "coordinate systems cannot be read: " + (reason ? std::string(reason) : module.string());
+    return nullptr;
+  }
   auto entry = reinterpret_cast<const CoordinatesBackend* (*)()>(dlsym(handle, TARNWICK_COORDINATES_ENTRY));
-  return entry ? entry() : nullptr;  // the module stays loaded for the program's life
+  if (!entry) {
+    why = "coordinate systems cannot be read: " + module.string() + " is not Tarnwick's module";
+    return nullptr;
+  }
+  why.clear();
+  return entry();  // the module stays loaded for the program's life
 #else
   return nullptr;  // Windows: a build without PROJ
 #endif
@@ -93,11 +113,14 @@ const CoordinatesBackend* backend() {
   return loaded;
 }
 
-constexpr const char* kNoModule = "this build reads no coordinate systems (no libtarnwick_proj.so beside it)";
-
 }  // namespace
 
 bool coordinatesBuiltIn() { return backend() != nullptr; }
+
+const std::string& coordinatesMissing() {
+  backend();
+  return moduleProblem();
+}
 
 bool CoordinateSystem::operator==(const CoordinateSystem& other) const {
   if (definition == other.definition) return true;
@@ -108,7 +131,7 @@ std::optional<CoordinateSystem> systemOfHeader(const HeaderSystem& h, std::strin
   why = headerProblem(h);
   if (!why.empty()) return std::nullopt;
   if (!backend()) {
-    why = std::string("no coordinate system: ") + kNoModule;
+    why = "no coordinate system: " + moduleProblem();
     return std::nullopt;
   }
   return backend()->systemOfHeader(h, why);
@@ -116,7 +139,7 @@ std::optional<CoordinateSystem> systemOfHeader(const HeaderSystem& h, std::strin
 
 std::optional<CoordinateSystem> systemNamed(const std::string& text, std::string& why) {
   if (!backend()) {
-    why = kNoModule;
+    why = moduleProblem();
     return std::nullopt;
   }
   return backend()->systemNamed(text, why);
@@ -124,7 +147,7 @@ std::optional<CoordinateSystem> systemNamed(const std::string& text, std::string
 
 std::optional<CoordinateSystem> geographicOf(const CoordinateSystem& system, std::string& why) {
   if (!backend()) {
-    why = kNoModule;
+    why = moduleProblem();
     return std::nullopt;
   }
   return backend()->geographicOf(system, why);
@@ -141,7 +164,7 @@ PointTransform::~PointTransform() = default;
 std::unique_ptr<PointTransform> PointTransform::create(const CoordinateSystem& from, const CoordinateSystem& to,
                                                        const LonLatBox& area, std::string& error) {
   if (!backend()) {
-    error = kNoModule;
+    error = moduleProblem();
     return nullptr;
   }
   void* handle = backend()->createTransform(from, to, area, error);
@@ -164,7 +187,7 @@ std::size_t PointTransform::inverse(double* x, double* y, std::size_t count) { r
 std::optional<Geodesic> Geodesic::of(const CoordinateSystem& on, std::string& why) {
   Geodesic g;
   if (!backend()) {
-    why = kNoModule;
+    why = moduleProblem();
     return std::nullopt;
   }
   if (!backend()->ellipsoid(on, g.a_, g.f_, why)) return std::nullopt;

@@ -32,8 +32,9 @@ struct CoordinateSystem {
   bool operator==(const CoordinateSystem& other) const;
 };
 
-// Whether this build reads coordinate systems at all.
+// Whether this build reads coordinate systems at all; if not, why, in words.
 bool coordinatesBuiltIn();
+const std::string& coordinatesMissing();
 
 // The system of a header, or nothing with `why` ("no coordinate system: ...").
 std::optional<CoordinateSystem> systemOfHeader(const HeaderSystem& header, std::string& why);
