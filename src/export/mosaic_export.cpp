@@ -61,6 +61,7 @@ void indexProfiles(File& file) {
   file.field = {file.source->vertRes, file.source->convertFeet};
   DemStream stream;
   stream.open(file.source->path.c_str());
+  stream.jumpLoads(kOriginOffset + 2 * kOriginWidth + 64);  // the fields read, and room for a few carriage returns
   std::int64_t start = kBlockSize;
   for (std::int16_t i = 0; i < file.source->columnCount && start <= INT32_MAX; ++i) {
     Profile p{};

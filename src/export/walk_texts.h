@@ -10,11 +10,13 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "dem/conversions.h"
@@ -142,12 +144,23 @@ class ElevationFields {
   static constexpr std::size_t kSlots = 8192;
   static constexpr std::int32_t kNoWhole = INT32_MIN;  // six characters never give it
   struct Entry {
-    std::int32_t whole = kNoWhole;
-    std::uint8_t length = 0;
+    std::int32_t whole;
+    std::uint8_t length;
     char text[19];
-    const FieldSource* source = nullptr;
+    const FieldSource* source;
   };
-  std::array<Entry, kSlots> entries_{};
+  // Zeroed as the system hands out its pages, with no fill of ours (each run
+  // of a parallel export has a table, most of which it never touches): a
+  // zeroed slot names no file, so it holds no number.
+  struct Free {
+    void operator()(Entry* entries) const { std::free(entries); }
+  };
+  static Entry* zeroedEntries() {
+    void* room = std::calloc(kSlots, sizeof(Entry));
+    if (!room) throw std::bad_alloc();
+    return static_cast<Entry*>(room);
+  }
+  std::unique_ptr<Entry[], Free> entries_{zeroedEntries()};
   char scratch_[kElevationText];
 };
 

@@ -1,5 +1,10 @@
 #include "state/dem_stream.h"
 
+#if !defined(_WIN32)
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 void DemStream::open(const char* path) {
   close();
   file_ = std::fopen(path, "rb");
@@ -22,16 +27,21 @@ bool DemStream::refill() {
   // count scan and thinned passes go from profile to profile) loads only a
   // little, so that the bytes jumped over are never read at all.
   bool onward = position_ == bufferStart_ + bufferLength_;
-  std::size_t length = onward ? kBufferSize : kJumpSize;
+  std::size_t length = onward ? kBufferSize : jumpSize_;
   bufferStart_ = position_;
   bufferLength_ = 0;
   if (!file_) return false;
 #if defined(_WIN32)
   if (_fseeki64(file_, position_, SEEK_SET) != 0) return false;
-#else
-  if (fseeko(file_, static_cast<off_t>(position_), SEEK_SET) != 0) return false;
-#endif
   bufferLength_ = static_cast<std::int64_t>(std::fread(buffer_, 1, length, file_));
+#else
+  // One system call, where a seek and a read would be two.
+  ssize_t got;
+  do {
+    got = pread(fileno(file_), buffer_, length, static_cast<off_t>(position_));
+  } while (got < 0 && errno == EINTR);
+  bufferLength_ = got > 0 ? static_cast<std::int64_t>(got) : 0;
+#endif
   return bufferLength_ > 0;
 }
 

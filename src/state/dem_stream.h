@@ -29,6 +29,9 @@ class DemStream {
   void open(const char* path);
   void close();
   bool isOpen() const { return file_ != nullptr; }
+  // How much a jump loads (at most the buffer): a walk that needs only a
+  // few bytes at each of many places (the profiles' headers) copies no more.
+  void jumpLoads(std::size_t bytes) { jumpSize_ = bytes < kBufferSize ? bytes : kBufferSize; }
   bool failed() const { return failed_; }
   // The last read met the end of the file (or the stream is failed): what it
   // returned may be cut short.
@@ -85,6 +88,7 @@ class DemStream {
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
   static constexpr std::size_t kJumpSize = 4 * 1024;
+  std::size_t jumpSize_ = kJumpSize;
   std::FILE* file_ = nullptr;
   bool failed_ = true;
   bool eof_ = false;
