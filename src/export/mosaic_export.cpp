@@ -534,15 +534,13 @@ MosaicResult exportMosaic(const std::vector<MosaicSource>& sources, const std::f
     files[i].source = &sources[i];
     indexProfiles(files[i]);
   }
-  if (!placeOnGrid(files, result.error)) {
-    if (onlyRegular) result.error.clear(), result.irregular = true;
-    return result;
-  }
-  if (onlyRegular && (files.size() != 1 || !isRegularGrid(files[0]))) {
+  bool placed = placeOnGrid(files, result.error);
+  if (onlyRegular && (!placed || files.size() != 1 || !isRegularGrid(files[0]))) {
+    result.error.clear();
     result.irregular = true;
     return result;
   }
-  if (!openOutput()) return result;
+  if (!placed || !openOutput()) return result;
 
   std::vector<std::int64_t> columns;
   for (const File& f : files)
