@@ -97,7 +97,8 @@ bool placeOnGrid(std::vector<File>& files, std::string& error) {
         char where[160];
         std::snprintf(where, sizeof where, "a profile at x %.3f, y %.3f is not a whole number of %s spacings from %.3f",
                       p.exactX, p.exactY, across ? "y" : "x", across ? y0 : x0);
-        error = reference->source->path + " and " + f.source->path + " do not lie on one grid: " + where;
+        error = reference == &f ? f.source->path + ": its profiles do not lie on one grid: " + where
+                                : reference->source->path + " and " + f.source->path + " do not lie on one grid: " + where;
         return false;
       }
       p.column = std::llround(column);

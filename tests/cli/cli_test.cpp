@@ -88,6 +88,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndNameWhatIsWrong) {
       {{"export", dem, "--drag-rect", "1", "2", "3", "4", "--thin", "150", "-o", out}, "--thin"},
       {{"export", dem, "--drag-rect", "1", "2", "3", "4", "--thin", "100", "-o", out}, "--thin"},  // two digits
       {{"export", dem, "--rect", "0", "0", "1", "1", "--thin", "32768", "-o", out}, "--thin"},    // 16 bits
+      {{"export", dem, "--rect", "0", "0", "1", "1", "--threads", "0", "-o", out}, "--threads"},
       {{"export", dem, "--rect", "0", "0", "1", "1", "-o", fixture::tempPath("no-such-folder/out.csv")},
        "the folder"},
       {{"render", dem, "-o", fixture::tempPath("no-such-folder/map.png")}, "does not exist"},

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <regex>
@@ -247,6 +248,114 @@ TEST(Coordinates, EveryBadInputIsNamedWithStatusOne) {
     EXPECT_EQ(run.err, "tarnwick-cli: the selection lies outside every DEM, and its values look like longitude and "
                        "latitude: to select in them, give --s-srs EPSG:4326\n");
   }
+  // A single DEM whose profiles lie off one grid: named once.
+  std::string offGrid = utmDem().profile(499000, 4000000, {1, 2, 3}).write(fixture::tempPath("off-grid.dem"));
+  run = cli({"export", offGrid, "--rect", "0", "0", "9999999", "9999999", "--t-srs", "EPSG:4326", "-o", out});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.find(offGrid), run.err.rfind(offGrid)) << run.err;
   // Dragged pixels have no system.
   EXPECT_EQ(cli({"export", dem, "--drag-rect", "100", "100", "200", "200", "--t-srs", "EPSG:4326", "-o", out}).status, 2);
+}
+
+TEST(Coordinates, TransformedTextsAreToCharsOfPROJsValues) {
+  // Each placement: a DEM of 5 profiles of 20 posts from (x, y) in a system
+  // of its header, written in a target system. Negative values must round
+  // down (to the nearest, as to_chars does, not towards zero) and a value
+  // below one keeps its leading zero.
+  struct Placement {
+    const char* name;
+    int zone, datum;
+    double x, y;
+    const char* demSystem;
+    const char* target;
+    int decimals;
+  } placements[] = {
+      {"east of the central meridian", 10, 3, 500030, 4000000, "EPSG:32610", "EPSG:4326", 9},
+      {"west of the central meridian", 10, 3, 470000, 4000000, "EPSG:32610", "EPSG:4326", 9},
+      {"southern hemisphere, east", -33, 3, 610000, 6100000, "EPSG:32733", "EPSG:4326", 9},
+      {"north of the equator, in the east", 31, 3, 430000, 55000, "EPSG:32631", "EPSG:4326", 9},
+      {"north of the equator, in the west", 18, 3, 300000, 10000, "EPSG:32618", "EPSG:4326", 9},
+      {"State Plane in metres", 10, 4, 620000, 4100000, "EPSG:26910", "EPSG:26943", 3},
+  };
+  for (const Placement& p : placements) {
+    SCOPED_TRACE(p.name);
+    fixture::DemFile dem = metricDem(p.x, p.y, p.x + 120, p.y + 570);
+    dem.planimetric(1).zone(p.zone).horizontalDatum(p.datum).elevationRange(0, 1000);
+    for (int c = 0; c < 5; ++c) {
+      std::vector<int> values;
+      for (int r = 0; r < 20; ++r) values.push_back(c * 20 + r);
+      dem.profile(p.x + 30 * c, p.y, values);
+    }
+    std::string path = dem.write(fixture::tempPath("placed.dem"));
+    std::string plain = fixture::tempPath("plain.csv"), out = fixture::tempPath("placed.csv");
+    ASSERT_EQ(cli({"export", path, "--rect", "-99999999", "-99999999", "99999999", "99999999", "--threads", "1", "-o",
+                   plain})
+                  .status,
+              0);
+    std::string why;
+    auto transform = PointTransform::create(named(p.demSystem), named(p.target), LonLatBox{}, why);
+    ASSERT_TRUE(transform) << why;
+    std::string expected;
+    std::istringstream lines(slurp(plain));
+    std::string line;
+    while (std::getline(lines, line)) {
+      double x = 0, y = 0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf", &x, &y), 2) << line;
+      ASSERT_EQ(transform->forward(&x, &y, 1), 1u);
+      char text[64];
+      expected.append(text, std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, p.decimals).ptr);
+      expected += ',';
+      expected.append(text, std::to_chars(text, text + sizeof text, y, std::chars_format::fixed, p.decimals).ptr);
+      expected += line.substr(line.rfind(',')) + "\n";
+    }
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 100);
+    for (const char* threads : {"1", "2"}) {
+      CliRun run = cli({"export", path, "--rect", "-99999999", "-99999999", "99999999", "99999999", "--t-srs", p.target,
+                        "--threads", threads, "-o", out});
+      ASSERT_EQ(run.status, 0) << run.err;
+      std::string got = slurp(out);
+      EXPECT_TRUE(got == expected) << threads << " threads: " << firstDifference(got, expected);
+    }
+  }
+}
+
+TEST(Coordinates, PolygonsAndCirclesNamedInAnotherSystem) {
+  std::string dem = utmDem().write(fixture::tempPath("named.dem"));
+  std::string out = fixture::tempPath("named.csv");
+  // A GeoJSON polygon whose crs names a projected system is read in that
+  // system, whatever the output's: a 400 m box in the DEM's own UTM selects
+  // the posts the same --rect does.
+  std::string json = writeBytes(fixture::tempPath("utm-box.geojson"),
+                                "{\"type\": \"Polygon\", \"crs\": {\"type\": \"name\", \"properties\": {\"name\": "
+                                "\"EPSG:32610\"}}, \"coordinates\": [[[500095, 4000095], [500495, 4000095], "
+                                "[500495, 4000495], [500095, 4000495], [500095, 4000095]]]}");
+  CliRun run = cli({"export", dem, "--polygon", json, "--t-srs", "EPSG:4326", "--threads", "2", "-o", out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "169 points written to " + out + "\n");  // 13 x 13 posts
+
+  // A circle of 100 km whose edge crosses a DEM of posts 30 m across and 1 m
+  // along, where grid north and true north part most: the posts between the
+  // outline's points, beyond their box, are within the circle too.
+  fixture::DemFile fine = metricDem(606000, 4084500, 607170, 4084799, 1);
+  fine.planimetric(1).zone(10).horizontalDatum(3).elevationRange(0, 1000);
+  for (int c = 0; c < 40; ++c) fine.profile(606000 + 30 * c, 4084500, std::vector<int>(300, c));
+  std::string finePath = fine.write(fixture::tempPath("fine.dem"));
+  std::string all = fixture::tempPath("fine-all.csv");
+  ASSERT_EQ(cli({"export", finePath, "--rect", "0", "0", "9999999", "9999999", "--t-srs", "EPSG:4326", "-o", all}).status,
+            0);
+  std::string why;
+  std::optional<Geodesic> geodesic = Geodesic::of(named("EPSG:4326"), why);
+  std::string expected;
+  for (const Point& p : readPoints(all))
+    if (geodesic->distance(-121.81, 36, p.x, p.y) <= 100000) expected += text(p.x) + "," + text(p.y) + "\n";
+  for (const char* threads : {"1", "2"}) {
+    run = cli({"export", finePath, "--circle", "-121.81", "36", "100000", "--s-srs", "EPSG:4326", "--t-srs",
+               "EPSG:4326", "--threads", threads, "-o", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string got;
+    for (const Point& p : readPoints(out)) got += text(p.x) + "," + text(p.y) + "\n";
+    EXPECT_TRUE(got == expected) << threads << " threads: " << firstDifference(got, expected);
+  }
+  EXPECT_GT(std::count(expected.begin(), expected.end(), '\n'), 100);
+  EXPECT_LT(std::count(expected.begin(), expected.end(), '\n'), 40 * 300);
 }

@@ -180,6 +180,7 @@ TEST(Mosaic, FilesThatDoNotFitTogetherAreRefused) {
        "differ in their y spacing"},
       {variant("half-x.dem", [&](auto& d) { d.profile(g.x(2) + 15, g.y(0), {1, 2}); }), "do not lie on one grid"},
       {variant("half-y.dem", [&](auto& d) { d.profile(g.x(2), g.y(0) + 7, {1, 2}); }), "do not lie on one grid"},
+      {variant("metre-off.dem", [&](auto& d) { d.profile(g.x(2) + 1, g.y(0), {1, 2}); }), "do not lie on one grid"},
       {a, "are the same file"},
       {std::filesystem::path(a).parent_path().string() + "/./" + std::filesystem::path(a).filename().string(),
        "are the same file"},
@@ -224,12 +225,91 @@ TEST(Mosaic, StandardOutputHoldsWhatTheFileWould) {
   std::string file = fixture::tempPath("pipe.csv"), piped = fixture::tempPath("piped.csv"),
               said = fixture::tempPath("piped.err");
   ASSERT_EQ(cli({"export", dem, "--rect", "0", "0", "9999999", "9999999", "-o", file}).status, 0);
-  std::string command = std::string(TARNWICK_CLI) + " export '" + dem +
-                        "' --rect 0 0 9999999 9999999 -o - > '" + piped + "' 2> '" + said + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(slurp(piped), slurp(file));
-  std::string completion = slurp(said);  // a sanitizer build may add its own report after it
-  EXPECT_EQ(completion.substr(0, completion.find('\n') + 1), "5 points written to standard output\n");
-  EXPECT_FALSE(std::filesystem::exists("-.csv"));
+  for (const char* threads : {"1", "2"}) {  // the window's walk and the grid engine
+    SCOPED_TRACE(std::string(threads) + " threads");
+    std::string command = std::string(TARNWICK_CLI) + " export '" + dem + "' --rect 0 0 9999999 9999999 --threads " +
+                          threads + " -o - > '" + piped + "' 2> '" + said + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(slurp(piped), slurp(file));
+    std::string completion = slurp(said);  // a sanitizer build may add its own report after it
+    EXPECT_EQ(completion.substr(0, completion.find('\n') + 1), "5 points written to standard output\n");
+    EXPECT_FALSE(std::filesystem::exists("-.csv"));
+  }
 }
 #endif
+
+namespace {
+
+// A tile of `columns` profiles from column c0 (30 m apart), each of the
+// given values from row r0, at vertical resolution `vertRes`.
+fixture::DemFile tileOf(int c0, int columns, int r0, const std::vector<int>& values, double vertRes = 1) {
+  fixture::DemFile dem;
+  dem.producer("Digital Elevation Model by Qarn").units(2, 2).resolution(30, 30, vertRes).zone(10).datum(2);
+  dem.extent(500000 + 30 * c0, 4000000 + 30 * r0, 500000 + 30 * (c0 + columns - 1),
+             4000000 + 30 * (r0 + int(values.size()) - 1))
+      .elevationRange(0, 1000);
+  for (int c = c0; c < c0 + columns; ++c) dem.profile(500000 + 30 * c, 4000000 + 30 * r0, values);
+  return dem;
+}
+
+CliRun exportAll(const std::vector<std::string>& dems, const std::string& threads, const std::string& out) {
+  std::vector<std::string> args = {"export"};
+  args.insert(args.end(), dems.begin(), dems.end());
+  args.insert(args.end(), {"--rect", "0", "0", "9999999", "9999999", "--threads", threads, "-o", out});
+  return cli(args);
+}
+
+}  // namespace
+
+TEST(Mosaic, EachTileIsReadOnItsOwnTerms) {
+  std::string out = fixture::tempPath("own-terms.csv");
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(std::string(threads) + " threads");
+    // The same stored value at another vertical resolution is another elevation.
+    std::string metres = tileOf(0, 2, 0, std::vector<int>(4, 100)).write(fixture::tempPath("res-1.dem"));
+    std::string tenths = tileOf(2, 2, 0, std::vector<int>(4, 100), 0.1).write(fixture::tempPath("res-0.1.dem"));
+    CliRun run = exportAll({metres, tenths}, threads, out);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(slurp(out), "500000,4000000,100.0\r\n500000,4000030,100.0\r\n500000,4000060,100.0\r\n"
+                          "500000,4000090,100.0\r\n500030,4000000,100.0\r\n500030,4000030,100.0\r\n"
+                          "500030,4000060,100.0\r\n500030,4000090,100.0\r\n500060,4000000,10.0\r\n"
+                          "500060,4000030,10.0\r\n500060,4000060,10.0\r\n500060,4000090,10.0\r\n"
+                          "500090,4000000,10.0\r\n500090,4000030,10.0\r\n500090,4000060,10.0\r\n"
+                          "500090,4000090,10.0\r\n");
+
+    // A gap inside each column (rows 10 to 14 in no file): the piece north of
+    // it starts at its own first post.
+    std::vector<int> south(10), north(9);
+    for (int r = 0; r < 10; ++r) south[r] = r;
+    for (int r = 0; r < 9; ++r) north[r] = 15 + r;
+    std::string below = tileOf(0, 3, 0, south).write(fixture::tempPath("below.dem"));
+    std::string above = tileOf(0, 3, 15, north).write(fixture::tempPath("above.dem"));
+    run = exportAll({below, above}, threads, out);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string expected;
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 24; ++r)
+        if (r < 10 || r >= 15)
+          expected += std::to_string(500000 + 30 * c) + "," + std::to_string(4000000 + 30 * r) + "," +
+                      std::to_string(r) + ".0\r\n";
+    EXPECT_EQ(slurp(out), expected);
+
+    // A tile cut short in its last profile, the shared column, which the other
+    // tile holds with voids there: every post is written once, the cut ones
+    // from the other tile, voids as voids; nothing ended early.
+    std::vector<int> values(10, 7), withVoids(10, 9);
+    for (int r = 0; r < 10; r += 3) withVoids[r] = -32767;
+    std::string westBytes = tileOf(0, 3, 0, values).bytes();
+    std::string cut = writeBytes(fixture::tempPath("cut-west.dem"), westBytes.substr(0, 1024 + 2 * 1024 + 144 + 6 * 4));
+    std::string east = tileOf(2, 2, 0, withVoids).write(fixture::tempPath("void-east.dem"));
+    run = exportAll({cut, east}, threads, out);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "40 points written to " + out + "\n");
+    std::string written = slurp(out);
+    // Column 2: rows 0 to 3 from the cut tile (7), the rest from the other: 9, or its voids at rows 6 and 9.
+    std::string column2 = written.substr(written.find("500060,"), written.find("500090,") - written.find("500060,"));
+    EXPECT_EQ(column2, "500060,4000000,7.0\r\n500060,4000030,7.0\r\n500060,4000060,7.0\r\n500060,4000090,7.0\r\n"
+                       "500060,4000120,9.0\r\n500060,4000150,9.0\r\n500060,4000180,-32767.0\r\n"
+                       "500060,4000210,9.0\r\n500060,4000240,9.0\r\n500060,4000270,-32767.0\r\n");
+  }
+}

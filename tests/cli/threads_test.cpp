@@ -1,9 +1,11 @@
 // The export on several threads: the bytes and the messages of one, for a
 // DEM that ends early, an output that cannot be written, a file too
 // irregular to cut into columns (written by the window's own walk).
+#include <algorithm>
 #include <filesystem>
 
 #include "cli/cli_run.h"
+#include "export/coordinates.h"
 #include "test_support.h"
 
 namespace {
@@ -63,6 +65,11 @@ TEST(Threads, EveryCountWritesTheSameBytesAndWords) {
       {"ended early", writeBytes(fixture::tempPath("short.dem"), bytes.substr(0, 1024 + 23 * 2048 + 700)), {}},
       {"odd fields", oddFieldsDem(), {}},
       {"odd fields, voids left out", oddFieldsDem(), {"--voids", "skip", "--format", "txt"}},
+      // Elevations of 40 characters: longer than any text a table keeps.
+      {"vast elevations", writeBytes(fixture::tempPath("vast.dem"), regularDem().resolution(30, 30, 1e20).bytes()), {}},
+      // A profile declaring a negative count: no regular grid, thinned.
+      {"a negative count, thinned",
+       regularDem().profile(501200, 4000000, {1, 2, 3}, -3).write(fixture::tempPath("negative.dem")), {"--thin", "1"}},
       // Profiles out of the grid's order: the window's walk writes it.
       {"irregular", regularDem().profile(499000, 4000000, {1, 2, 3}).write(fixture::tempPath("irregular.dem")), {}},
   };
@@ -99,5 +106,90 @@ TEST(Threads, AnUnwritableOutputIsReportedOnceAsWithOne) {
   EXPECT_EQ(four.status, 1);
   EXPECT_EQ(four.err, "The point file could not be written:\n" + full + "\n");
   EXPECT_EQ(one.err, four.err);
+}
+#endif
+
+namespace {
+
+// 100 profiles of 300 posts: a run is 2^19 / (40 x 300) = 43 columns, so the
+// export on several threads is three runs, and what a run reports must reach
+// the total from any of them.
+fixture::DemFile wideDem(int datum = 3) {
+  fixture::DemFile dem = metricDem(500000, 4000000, 502970, 4008970);
+  dem.planimetric(1).zone(10).horizontalDatum(datum).elevationRange(0, 1000);
+  for (int c = 0; c < 100; ++c) {
+    std::vector<int> values;
+    for (int r = 0; r < 300; ++r) values.push_back((c * 300 + r) % 50 == 0 ? -32767 : (c * 37 + r * 11) % 1000);
+    dem.profile(500000 + 30 * c, 4000000, values);
+  }
+  return dem;
+}
+
+// The same run on one thread and on two: status, words and bytes.
+void expectOneAndTwoAgree(const std::vector<std::string>& args, const std::string& out, int status) {
+  std::filesystem::remove(out);
+  std::vector<std::string> one = args, two = args;
+  one.insert(one.end(), {"--threads", "1", "-o", out});
+  two.insert(two.end(), {"--threads", "2", "-o", out});
+  CliRun expected = cli(one);
+  std::string bytes = slurp(out);
+  std::filesystem::remove(out);
+  CliRun run = cli(two);
+  EXPECT_EQ(expected.status, status) << expected.err;
+  EXPECT_EQ(run.status, status) << run.err;
+  EXPECT_EQ(run.out, expected.out);
+  EXPECT_EQ(run.err, expected.err);
+  EXPECT_TRUE(slurp(out) == bytes) << slurp(out).size() << " bytes against " << bytes.size();
+}
+
+}  // namespace
+
+TEST(Threads, WhatARunReportsReachesTheTotalFromEveryRun) {
+  std::string dem = wideDem().write(fixture::tempPath("wide.dem"));
+  std::string out = fixture::tempPath("wide.csv");
+  // Voids left out are summed over the runs.
+  expectOneAndTwoAgree({"export", dem, "--rect", "0", "0", "9999999", "9999999", "--voids", "skip"}, out, 0);
+  CliRun run = cli({"export", dem, "--rect", "0", "0", "9999999", "9999999", "--voids", "skip", "--threads", "2",
+                    "-o", out});
+  EXPECT_EQ(run.out, "29400 points written to " + out + ", 600 voids left out\n");
+
+  // A tile that ends early in the first run, not the last: the whole export
+  // ended early.
+  fixture::DemFile west = metricDem(500000, 4000000, 501470, 4008970), east = metricDem(501500, 4000000, 502970, 4008970);
+  for (fixture::DemFile* tile : {&west, &east}) tile->planimetric(1).zone(10).horizontalDatum(3).elevationRange(0, 1000);
+  for (int c = 0; c < 100; ++c) {
+    std::vector<int> values(300, c);
+    (c < 50 ? west : east).profile(500000 + 30 * c, 4000000, values);
+  }
+  std::string westBytes = west.bytes();
+  std::string cut = writeBytes(fixture::tempPath("west-cut.dem"), westBytes.substr(0, 1024 + 49 * 2048 + 700));
+  std::string eastPath = east.write(fixture::tempPath("east.dem"));
+  expectOneAndTwoAgree({"export", cut, eastPath, "--rect", "0", "0", "9999999", "9999999"}, out, 1);
+  run = cli({"export", cut, eastPath, "--rect", "0", "0", "9999999", "9999999", "--threads", "2", "-o", out});
+  EXPECT_EQ(run.err.substr(0, 26), "The DEM file ended early.\n");
+}
+
+#if defined(TARNWICK_PROJ)
+TEST(Threads, NothingIsWrittenAfterAPointThatCannotBeTransformed) {
+  std::string dem = wideDem().write(fixture::tempPath("wide-ortho.dem"));
+  std::string out = fixture::tempPath("ortho.csv");
+  // A view centred 270 degrees east of the posts between profiles 60 and 61:
+  // the profiles west of that line are on its near side, the others beyond
+  // its horizon, so the first point that fails is in the second run.
+  std::string why;
+  std::optional<CoordinateSystem> utm = systemNamed("EPSG:32610", why), lonLat = systemNamed("EPSG:4326", why);
+  ASSERT_TRUE(utm && lonLat) << why;
+  auto toLonLat = PointTransform::create(*utm, *lonLat, LonLatBox{}, why);
+  double x = 500000 + 30 * 60.5, y = 4004500;
+  ASSERT_EQ(toLonLat->forward(&x, &y, 1), 1u);
+  std::string view = "+proj=ortho +lat_0=0 +lon_0=" + std::to_string(x + 270);
+  std::vector<std::string> args = {"export", dem, "--rect", "0", "0", "9999999", "9999999", "--t-srs", view};
+  expectOneAndTwoAgree(args, out, 1);
+  std::string written = slurp(out);
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 61 * 300);
+  args.insert(args.end(), {"--threads", "2", "-o", out});
+  CliRun run = cli(args);
+  EXPECT_NE(run.err.find("the point at x 501830.000, y 4000000.000 cannot be transformed"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("; 18300 points written before it to " + out), std::string::npos) << run.err;
 }
 #endif

@@ -49,6 +49,7 @@ TEST_F(HeaderReader, RejectsEachUnusableFileWithItsMessage) {
       {"empty file", "", kUnknownProducerMessage},
       {"header only", longHeaderOnly, kUnknownProducerMessage},
       {"equal west and east x", validDem().extent(500000, 4000000, 500000, 4007000).bytes(), kZeroExtentMessage},
+      {"equal south and north y", validDem().extent(500000, 4000000, 510000, 4000000).bytes(), kZeroExtentMessage},
       {"corners holding no number", validDem().put(546, std::string(192, ' ')).bytes(), kZeroExtentMessage},
   };
   for (auto& c : cases) {
