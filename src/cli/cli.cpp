@@ -15,7 +15,7 @@
 #include "state/app_state.h"
 #include "display/banner_text.h"
 #include "cli/export_command.h"
-#include "export/coordinates.h"
+#include "geo/coordinates.h"
 #include "export/export_dialog.h"
 #include "export/point_writer.h"
 #include "platform/headless/headless.h"

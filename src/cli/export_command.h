@@ -1,12 +1,14 @@
-// tarnwick-cli export: one DEM through the window's own export (the
-// selection made as a user makes it), or several as one mosaic; the
-// command line's additions (voids left out, a header line, standard output,
-// a JSON summary, a polygon) around them.
+// tarnwick-cli export: the request made one export job for the export's
+// front door (one DEM or tiles, a rectangle, a circle or a polygon, in
+// ground units or another system); a dragged selection through the window
+// itself, since a drag is the window's own input.
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "points/export_job.h"
 
 struct ExportRequest {
   std::vector<std::string> dems;
@@ -25,3 +27,7 @@ struct ExportRequest {
 
 // Returns the exit status: 0 written, 1 a failure (said on `err`).
 int runExport(const ExportRequest& request, std::ostream& out, std::ostream& err);
+
+// The completion, as a line or as one JSON object; to standard error when
+// the points went to standard output.
+void reportCompletion(const ExportRequest& r, const ExportOutcome& outcome, std::ostream& out, std::ostream& err);

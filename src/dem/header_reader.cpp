@@ -5,24 +5,10 @@
 
 #include "state/app_state.h"
 #include "dem/conversions.h"
+#include "dem/header_fields.h"
 #include "dem/profile_cursor.h"
 #include "state/text_field.h"
 #include "state/wrap_int.h"
-
-// Type A header fields: byte position (from 0) and characters read.
-constexpr std::int32_t kLineBreakProbe = 1024;  // first byte after the header record: the check reads up to it
-constexpr std::int32_t kGroundUnitDigit = 533;  // last digit of the ground unit code (528-533)
-constexpr std::int32_t kElevUnitDigit = 539;    // last digit of the elevation unit code (534-539)
-constexpr std::int32_t kZone = 162, kZoneWidth = 6;
-constexpr std::int32_t kResolutions = 816, kResolutionWidth = 12;  // x, y, z: 816, 828, 840
-constexpr std::int32_t kSouthWestX = 546, kSouthWestY = 570;       // corners: 24-character reals
-constexpr std::int32_t kNorthWestX = 594, kNorthWestY = 618;       // with D exponents
-constexpr std::int32_t kNorthEastX = 642, kNorthEastY = 666;
-constexpr std::int32_t kSouthEastX = 690, kSouthEastY = 714;
-constexpr std::int32_t kCornerWidth = 24;
-constexpr std::int32_t kElevations = 738, kElevationWidthA = 24;  // minimum, then maximum at 762
-constexpr std::int32_t kColumnCount = 858, kColumnCountWidth = 6;
-constexpr std::int32_t kVerticalDatum = 888, kVerticalDatumWidth = 2;
 
 const char* const kLineBreakMessage = "      File written with newlines.\nRe-write file without newline switch.    ";
 const char* const kArcSecondMessage =

@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "cli/cli_run.h"
-#include "export/coordinates.h"
+#include "geo/coordinates.h"
 #include "test_support.h"
 
 namespace {
@@ -248,11 +248,19 @@ TEST(Coordinates, EveryBadInputIsNamedWithStatusOne) {
     EXPECT_EQ(run.err, "tarnwick-cli: the selection lies outside every DEM, and its values look like longitude and "
                        "latitude: to select in them, give --s-srs EPSG:4326\n");
   }
-  // A single DEM whose profiles lie off one grid: named once.
+  // A single DEM whose profiles lie off one grid is no bad input: the
+  // window's walk writes it, in its file's order, in another system too.
   std::string offGrid = utmDem().profile(499000, 4000000, {1, 2, 3}).write(fixture::tempPath("off-grid.dem"));
-  run = cli({"export", offGrid, "--rect", "0", "0", "9999999", "9999999", "--t-srs", "EPSG:4326", "-o", out});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.find(offGrid), run.err.rfind(offGrid)) << run.err;
+  for (const char* threads : {"1", "2"}) {
+    run = cli({"export", offGrid, "--rect", "0", "0", "9999999", "9999999", "--t-srs", "EPSG:4326", "--threads",
+               threads, "-o", out});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "12003 points written to " + out + "\n");
+    std::vector<Point> points = readPoints(out);
+    ASSERT_EQ(points.size(), 12003u);
+    EXPECT_LT(points.back().x, -123.01);  // the last profile, a kilometre west of the first
+    EXPECT_EQ(points.back().z, 3);
+  }
   // Dragged pixels have no system.
   EXPECT_EQ(cli({"export", dem, "--drag-rect", "100", "100", "200", "200", "--t-srs", "EPSG:4326", "-o", out}).status, 2);
 }

@@ -3,21 +3,23 @@
 // irregular to cut into columns (written by the window's own walk).
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "cli/cli_run.h"
-#include "export/coordinates.h"
+#include "geo/coordinates.h"
 #include "test_support.h"
 
 namespace {
 
-// 40 profiles of 300 elevations, 30 m apart: one regular grid.
-fixture::DemFile regularDem() {
-  fixture::DemFile dem = metricDem(500000, 4000000, 501170, 4008970);
+// 40 profiles of `rows` elevations, 30 m apart: one regular grid, unless
+// profile 20 declares another count.
+fixture::DemFile regularDem(int rows = 300, std::optional<int> declared20 = std::nullopt) {
+  fixture::DemFile dem = metricDem(500000, 4000000, 501170, 4000000 + 30 * (rows - 1));
   dem.elevationRange(0, 1000);
   for (int c = 0; c < 40; ++c) {
     std::vector<int> values;
-    for (int r = 0; r < 300; ++r) values.push_back((c * 37 + r * 11) % 1000);
-    dem.profile(500000 + 30 * c, 4000000, values);
+    for (int r = 0; r < rows; ++r) values.push_back((c * 37 + r * 11) % 1000);
+    dem.profile(500000 + 30 * c, 4000000, values, c == 20 ? declared20 : std::nullopt);
   }
   return dem;
 }
@@ -67,9 +69,10 @@ TEST(Threads, EveryCountWritesTheSameBytesAndWords) {
       {"odd fields, voids left out", oddFieldsDem(), {"--voids", "skip", "--format", "txt"}},
       // Elevations of 40 characters: longer than any text a table keeps.
       {"vast elevations", writeBytes(fixture::tempPath("vast.dem"), regularDem().resolution(30, 30, 1e20).bytes()), {}},
-      // A profile declaring a negative count: no regular grid, thinned.
-      {"a negative count, thinned",
-       regularDem().profile(501200, 4000000, {1, 2, 3}, -3).write(fixture::tempPath("negative.dem")), {"--thin", "1"}},
+      // Profiles of one block, one declaring a negative count: the window's
+      // walk steps no block past it (so reads it again as each profile
+      // after), thinned.
+      {"a negative count, thinned", regularDem(100, -30).write(fixture::tempPath("negative.dem")), {"--thin", "1"}},
       // Profiles out of the grid's order: the window's walk writes it.
       {"irregular", regularDem().profile(499000, 4000000, {1, 2, 3}).write(fixture::tempPath("irregular.dem")), {}},
   };

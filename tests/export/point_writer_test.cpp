@@ -10,7 +10,7 @@
 #include "resources/resource.h"
 #include "dem/conversions.h"
 #include "export/export_dialog.h"
-#include "export/elevation_text.h"
+#include "points/elevation_text.h"
 #include "export/point_writer.h"
 #include "platform/dialogs/resources.h"
 #include "test_support.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "export/polygon_area.h"
+#include "geo/polygon_area.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string error;

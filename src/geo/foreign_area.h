@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "export/column_area.h"
-#include "export/coordinates.h"
+#include "points/column_area.h"
+#include "geo/coordinates.h"
 
 class ForeignArea : public ColumnArea {
  public:

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "export/column_area.h"
+#include "points/column_area.h"
 
 class PolygonArea : public ColumnArea {
  public:

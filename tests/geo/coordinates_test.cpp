@@ -1,6 +1,6 @@
 // The coordinate system a DEM's header names, as PROJ knows it, and what is
 // refused; points through PROJ and back.
-#include "export/coordinates.h"
+#include "geo/coordinates.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dem/conversions.h"
-#include "export/elevation_text.h"
+#include "points/elevation_text.h"
 #include "test_support.h"
 
 TEST(ElevationText, SixSignificantDigitsThenOneDecimal) {

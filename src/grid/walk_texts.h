@@ -21,17 +21,13 @@
 
 #include "dem/conversions.h"
 #include "dem/profile_cursor.h"
-#include "export/point_line.h"
+#include "grid/grid_index.h"
+#include "points/point_line.h"
+#include "points/post_decision.h"
 #include "state/dem_stream.h"
 
 class RowTexts {
  public:
-  struct Row {
-    float y;
-    std::uint8_t length;  // of its integer text
-    char text[kCoordinateText];
-  };
-
   // A run of posts walked from `origin`, `spacing` apart: the rows already
   // formed stay when both are the last run's.
   void start(float origin, float spacing) {
@@ -41,35 +37,18 @@ class RowTexts {
     rows_.clear();
   }
   // The row `k` steps from the origin.
-  const Row& at(std::size_t k) {
+  const CoordinateText& at(std::size_t k) {
     while (rows_.size() <= k) {
       float y = rows_.empty() ? std::bit_cast<float>(origin_)
-                              : toSingle(double(rows_.back().y) + double(std::bit_cast<float>(spacing_)));
-      Row row{y, 0, {}};
-      char text[kCoordinateText];
-      row.length = static_cast<std::uint8_t>(integerText(text, y));
-      std::memcpy(row.text, text, kCoordinateText);
-      rows_.push_back(row);
+                              : toSingle(double(rows_.back().value) + double(std::bit_cast<float>(spacing_)));
+      rows_.push_back(CoordinateText::of(y));
     }
     return rows_[k];
   }
 
  private:
   std::uint32_t origin_ = 0, spacing_ = 0;
-  std::vector<Row> rows_;
-};
-
-// What a walker needs of a file to turn its fields into elevations.
-struct FieldSource {
-  float vertRes;
-  std::int16_t convertFeet;
-};
-
-// An elevation read from a file: its stored value and its text.
-struct Elevation {
-  double stored = 0;
-  const char* text = nullptr;
-  std::size_t length = 0;
+  std::vector<CoordinateText> rows_;
 };
 
 class ElevationFields {
@@ -95,9 +74,7 @@ class ElevationFields {
 
   // The text of the elevation a stored value gives in `source`.
   static std::size_t describe(double stored, const FieldSource& source, char (&text)[kElevationText]) {
-    float z = toSingle(stored * source.vertRes);
-    if (source.convertFeet == 1) z = toSingle(z * kFeetToMetres);
-    return formatElevation(z, text, kElevationText);
+    return formatElevation(elevationOf(stored, source.vertRes, source.convertFeet), text, kElevationText);
   }
 
  private:
@@ -169,25 +146,3 @@ struct WalkTexts {
   RowTexts rows;
   ElevationFields fields;
 };
-
-// One line from texts already formed: x's, the row's, the elevation's (in
-// room of at least kShortText bytes).
-constexpr std::size_t kShortText = 16;
-template <class Sink>
-inline void writeTextLine(Sink& out, const char (&xText)[kCoordinateText], std::size_t xLength, char separator,
-                          const RowTexts::Row& row, const Elevation& z) {
-  char* p = out.reserveLine();
-  std::memcpy(p, xText, kCoordinateText);  // whole fields: fixed-size copies, then cut at their lengths
-  p += xLength;
-  *p++ = separator;
-  std::memcpy(p, row.text, kCoordinateText);
-  p += row.length;
-  *p++ = separator;
-  // Elevation texts are short: a fixed-size copy where the text is in room
-  // that long (every text the walker hands out is).
-  if (z.length <= kShortText)
-    std::memcpy(p, z.text, kShortText);
-  else
-    std::memcpy(p, z.text, z.length);
-  out.commitLine(p + z.length);
-}

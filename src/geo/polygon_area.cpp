@@ -1,4 +1,4 @@
-#include "export/polygon_area.h"
+#include "geo/polygon_area.h"
 
 #include <algorithm>
 #include <cmath>

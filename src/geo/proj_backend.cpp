@@ -1,6 +1,6 @@
 // The coordinates' work done by PROJ, as the module libtarnwick_proj.so:
 // the program loads it the first time a coordinate system is asked for
-// (export/coordinates_backend.h says why).
+// (geo/coordinates_backend.h says why).
 #include <geodesic.h>
 #include <proj.h>
 #include <proj_experimental.h>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "export/coordinates_backend.h"
+#include "geo/coordinates_backend.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "export/coordinates.h"
+#include "geo/coordinates.h"
 
 struct Datum {
   const char* name;

@@ -1,4 +1,4 @@
-#include "export/foreign_area.h"
+#include "geo/foreign_area.h"
 
 #include <algorithm>
 

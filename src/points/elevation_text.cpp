@@ -1,4 +1,4 @@
-#include "export/elevation_text.h"
+#include "points/elevation_text.h"
 
 #include <charconv>
 #include <cmath>

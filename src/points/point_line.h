@@ -1,16 +1,16 @@
-// One line of the point file, formed in place in the output buffer (it runs
-// once per written point): x's integer text, formed once per profile; the
-// separator; y's integer text; the separator; the elevation's text.
+// The texts of a line of the point file, x, y and the elevation, and the
+// buffer that holds a run of lines formed on another thread.
 #pragma once
 
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <algorithm>
 #include <memory>
 
 #include "dem/conversions.h"
-#include "export/elevation_text.h"
+#include "points/elevation_text.h"
 #include "state/out_stream.h"
 
 constexpr double kFeetToMetres = 0.3048;
@@ -25,18 +25,49 @@ inline std::size_t integerText(char (&text)[kCoordinateText], float coordinate) 
   return static_cast<std::size_t>(end - text);
 }
 
-// `out` is an OutStream, or anything with its reserveLine and commitLine.
+// A coordinate's integer text, formed once and copied into many lines
+// (a profile's x; a row's y).
+struct CoordinateText {
+  float value = 0;
+  std::uint8_t length = 0;
+  char text[kCoordinateText] = {};
+  static CoordinateText of(float value) {
+    CoordinateText c;
+    c.value = value;
+    c.length = static_cast<std::uint8_t>(integerText(c.text, value));
+    return c;
+  }
+};
+
+// An elevation as read from a file: its stored value and its text (in room
+// of at least kShortText bytes).
+constexpr std::size_t kShortText = 16;
+struct Elevation {
+  double stored = 0;
+  const char* text = nullptr;
+  std::size_t length = 0;
+};
+
+// One line of the point file, x's text, y's, the elevation's, formed in
+// place in the output (it runs once per written point). `out` is an
+// OutStream, or anything with its reserveLine and commitLine.
 template <class Sink>
-inline void writePointLine(Sink& out, const char (&xText)[kCoordinateText], std::size_t xLength, char separator,
-                           float y, float z) {
+inline void writeTextLine(Sink& out, const CoordinateText& x, char separator, const CoordinateText& y,
+                          const Elevation& z) {
   char* p = out.reserveLine();
-  std::memcpy(p, xText, kCoordinateText);  // whole field: a fixed-size copy, then cut at its length
-  p += xLength;
+  std::memcpy(p, x.text, kCoordinateText);  // whole fields: fixed-size copies, then cut at their lengths
+  p += x.length;
   *p++ = separator;
-  p = std::to_chars(p, p + kCoordinateText, truncate32(y)).ptr;
+  std::memcpy(p, y.text, kCoordinateText);
+  p += y.length;
   *p++ = separator;
-  p += formatElevation(z, p, kElevationText);
-  out.commitLine(p);
+  // Elevation texts are short: a fixed-size copy where the text is in room
+  // that long (every text a walker hands out is).
+  if (z.length <= kShortText)
+    std::memcpy(p, z.text, kShortText);
+  else
+    std::memcpy(p, z.text, z.length);
+  out.commitLine(p + z.length);
 }
 
 // Lines formed in memory, line ends and all, to be written as a block later

@@ -12,14 +12,8 @@
 #include <optional>
 #include <string>
 
-// The header's codes for its system, as written.
-struct HeaderSystem {
-  std::int32_t planimetric = 0;  // 1 UTM, 2 State Plane
-  std::int32_t zone = 0;         // the UTM zone (negative: south), or the State Plane zone code
-  std::int32_t groundUnit = 0;   // 1 feet, 2 metres
-  std::int32_t datum = 0;        // horizontal: 1 NAD27, 2 WGS72, 3 WGS84, 4 NAD83; blank or 0 is NAD27
-};
-HeaderSystem readHeaderSystem(const std::string& path);
+#include "dem/header_system.h"
+#include "points/coordinate_transform.h"
 
 // A system PROJ knows, in a form any thread can build it from again.
 struct CoordinateSystem {
@@ -60,23 +54,24 @@ std::optional<LonLatBox> lonLatBoxOf(const CoordinateSystem& system, double minX
 // Points from one system to another in batches, x then y (easting then
 // northing, longitude then latitude) on both sides. One thread at a time;
 // clone() gives another thread its own.
-class PointTransform {
+class PointTransform : public CoordinateTransform {
  public:
   // The transformation PROJ ranks first for `area` (on `from`'s datum), or
   // null with `error`. A datum shift whose grid is not installed, leaving
   // only a shift that ignores the datums, is refused, naming the grid.
   static std::unique_ptr<PointTransform> create(const CoordinateSystem& from, const CoordinateSystem& to,
                                                 const LonLatBox& area, std::string& error);
-  ~PointTransform();
+  ~PointTransform() override;
   PointTransform(const PointTransform&) = delete;
   PointTransform& operator=(const PointTransform&) = delete;
   std::unique_ptr<PointTransform> clone() const;
+  std::unique_ptr<CoordinateTransform> another() const override { return clone(); }
 
   // Transforms `count` points in place; returns the index of the first that
   // could not be transformed (its error in failure()), or `count`.
-  std::size_t forward(double* x, double* y, std::size_t count);
+  std::size_t forward(double* x, double* y, std::size_t count) override;
   std::size_t inverse(double* x, double* y, std::size_t count);
-  const std::string& failure() const { return failure_; }
+  const std::string& failure() const override { return failure_; }
 
  private:
   struct Pj;

@@ -1,13 +1,12 @@
-#include "export/coordinates.h"
+#include "geo/coordinates.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include "dem/conversions.h"
-#include "export/coordinates_backend.h"
+#include "geo/coordinates_backend.h"
 
 #include <filesystem>
 #include <system_error>
@@ -17,18 +16,6 @@
 #endif
 
 namespace {
-
-// The header's fields, by their byte positions and widths.
-constexpr std::int32_t kPlanimetricAt = 156, kZoneAt = 162, kGroundUnitAt = 528, kHorizontalDatumAt = 890;
-constexpr int kCodeWidth = 6, kDatumWidth = 2;
-
-std::int32_t field(std::ifstream& in, std::int32_t position, int width) {
-  char text[kCodeWidth + 1] = {};
-  in.clear();
-  in.seekg(position);
-  in.read(text, width);
-  return toInteger(text);
-}
 
 // What makes the header's codes no system, in words; empty when they may be one.
 std::string headerProblem(const HeaderSystem& h) {
@@ -50,16 +37,6 @@ std::string headerProblem(const HeaderSystem& h) {
 }
 
 }  // namespace
-
-HeaderSystem readHeaderSystem(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  HeaderSystem h;
-  h.planimetric = field(in, kPlanimetricAt, kCodeWidth);
-  h.zone = field(in, kZoneAt, kCodeWidth);
-  h.groundUnit = field(in, kGroundUnitAt, kCodeWidth);
-  h.datum = field(in, kHorizontalDatumAt, kDatumWidth);
-  return h;
-}
 
 CoordinateSystem longitudeLatitude() {
   std::string why;

@@ -1,0 +1,105 @@
+#include "cli/export_systems.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "geo/foreign_area.h"
+#include "geo/polygon_area.h"
+
+// The "crs" member in its old form, {"type": "name", "properties": {"name":
+// ...}}; none is longitude and latitude on WGS 84, as the standard says.
+std::optional<std::string> geoJsonSystem(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || text[first] != '{') return std::nullopt;
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_object() && j.contains("crs") && j["crs"].is_object()) {
+    const nlohmann::json& crs = j["crs"];
+    if (crs.contains("properties") && crs["properties"].is_object() && crs["properties"].contains("name") &&
+        crs["properties"]["name"].is_string())
+      return crs["properties"]["name"].get<std::string>();
+  }
+  return std::string("OGC:CRS84");
+}
+
+// A GeoJSON polygon is longitude and latitude only when a system is asked for.
+std::string longitudeLatitudeHint(const ExportRequest& r, const ColumnArea* area, const std::vector<DemExtent>& dems) {
+  if (!r.selectionSystem.empty() || r.dragged()) return "";
+  auto* polygon = r.polygon.empty() ? nullptr : static_cast<const PolygonArea*>(area);
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  if (!r.rect.empty()) {
+    minX = r.rect[0], minY = r.rect[1], maxX = r.rect[2], maxY = r.rect[3];
+  } else if (!r.circle.empty()) {
+    minX = r.circle[0] - r.circle[2], maxX = r.circle[0] + r.circle[2];
+    minY = r.circle[1] - r.circle[2], maxY = r.circle[1] + r.circle[2];
+    if (std::fabs(r.circle[0]) > 180 || std::fabs(r.circle[1]) > 90) return "";
+  } else if (polygon && !(r.inSystems() && geoJsonSystem(r.polygon))) {
+    minX = polygon->minX(), minY = polygon->minY(), maxX = polygon->maxX(), maxY = polygon->maxY();
+  } else {
+    return "";
+  }
+  bool looksLonLat = !r.circle.empty() || (std::fabs(minX) <= 180 && std::fabs(maxX) <= 180 &&
+                                           std::fabs(minY) <= 90 && std::fabs(maxY) <= 90);
+  if (!looksLonLat) return "";
+  for (const DemExtent& e : dems)
+    if (!(maxX < e.minX || minX > e.maxX || maxY < e.minY || minY > e.maxY)) return "";
+  return "the selection lies outside every DEM, and its values look like longitude and latitude: to select in "
+         "them, give --s-srs EPSG:4326";
+}
+
+// The DEMs' one system and their area in longitude and latitude, the
+// transformation of the written points and the selection in its system;
+// the failure in words, else empty.
+std::string prepareSystems(const ExportRequest& r, const std::vector<DemExtent>& dems, const ColumnArea* polygon,
+                           Systems& systems) {
+  if (!coordinatesBuiltIn()) return "--t-srs and --s-srs: " + coordinatesMissing();
+  std::optional<CoordinateSystem> dem;
+  LonLatBox area{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (const DemExtent& f : dems) {
+    std::string why;
+    std::optional<CoordinateSystem> crs = systemOfHeader(readHeaderSystem(f.path), why);
+    if (!crs) return f.path + ": " + why;
+    if (dem && !(*crs == *dem))
+      return dems[0].path + " and " + f.path + " are in different coordinate systems (" +
+             dem->describe() + " and " + crs->describe() + ")";
+    dem = crs;
+    std::optional<LonLatBox> box = lonLatBoxOf(*crs, f.minX, f.minY, f.maxX, f.maxY, why);
+    if (!box) return f.path + ": " + why;
+    area = {std::min(area.west, box->west), std::min(area.south, box->south), std::max(area.east, box->east),
+            std::max(area.north, box->north)};
+  }
+  std::string why;
+  if (!r.targetSystem.empty()) {
+    std::optional<CoordinateSystem> target = systemNamed(r.targetSystem, why);
+    if (!target) return "--t-srs: " + why;
+    systems.transform = PointTransform::create(*dem, *target, area, why);
+    if (!systems.transform) return "--t-srs: " + why;
+    systems.decimals = target->geographic ? 9 : 3;
+  }
+  std::optional<CoordinateSystem> selection = *dem;
+  if (!r.selectionSystem.empty()) {
+    selection = systemNamed(r.selectionSystem, why);
+    if (!selection) return "--s-srs: " + why;
+  }
+  if (polygon) {
+    auto* shape = static_cast<const PolygonArea*>(polygon);
+    std::optional<std::string> named = geoJsonSystem(r.polygon);
+    if (named) {
+      selection = systemNamed(*named, why);
+      if (!selection) return r.polygon + ": its crs: " + why;
+    }
+    if (!named && r.selectionSystem.empty()) return "";  // a WKT polygon in the DEM's units, as without systems
+    systems.area = ForeignArea::polygon(*dem, *selection, area, polygon->clone(), shape->minX(), shape->minY(),
+                                        shape->maxX(), shape->maxY(), why);
+  } else if (r.selectionSystem.empty()) {
+    return "";  // the rectangle or circle in the DEM's units
+  } else if (!r.rect.empty()) {
+    systems.area = ForeignArea::rectangle(*dem, *selection, area, r.rect[0], r.rect[1], r.rect[2], r.rect[3], why);
+  } else {
+    systems.area = ForeignArea::circle(*dem, *selection, area, r.circle[0], r.circle[1], r.circle[2], why);
+  }
+  return systems.area ? "" : "--s-srs: " + why;
+}

@@ -1,0 +1,57 @@
+#include "export/export_front_door.h"
+
+#include <optional>
+
+#include "export/record_walk.h"
+#include "grid/grid_engine.h"
+#include "state/app_state.h"
+
+namespace {
+
+// The grid engine's index when it writes the job, else nothing (the
+// record's walk does). Several files need the grid; one file takes it only
+// when it gives the record walk's bytes and saves time: a regular grid on
+// several threads.
+std::optional<GridIndex> gridFor(const ExportJob& job) {
+  using Engine = ExportJob::Engine;
+  bool single = job.sources.size() == 1;
+  if (single && (job.engine == Engine::RecordWalk || (job.engine == Engine::Fastest && job.threads <= 1)))
+    return std::nullopt;
+  GridIndex index = indexGrid(job.sources);
+  if (single && job.engine == Engine::Fastest && !index.regularSingle()) return std::nullopt;
+  return index;
+}
+
+bool openOutput(const ExportJob& job) {
+  if (job.toStandardOutput())
+    app.outStream.openStandardOutput();
+  else
+    app.outStream.open(job.output.c_str());
+  if (app.outStream.good() && job.headerLine) app.outStream.write(job.headerText());
+  return app.outStream.good();
+}
+
+}  // namespace
+
+ExportOutcome runExportJob(const ExportJob& job) {
+  ExportOutcome outcome;
+  std::optional<GridIndex> grid = gridFor(job);
+  if (grid && !grid->placed()) {
+    outcome.failure = ExportOutcome::Failure::NotOneGrid;
+    outcome.error = grid->error;
+    return outcome;
+  }
+  if (!openOutput(job)) {
+    app.outStream.close();
+    outcome.failure = ExportOutcome::Failure::OutputUnwritable;
+    return outcome;
+  }
+  if (grid)
+    writeGrid(*grid, job, app.outStream, outcome);
+  else
+    walkRecord(job, outcome);
+  bool saved = app.outStream.close();
+  if (!saved && outcome.failure == ExportOutcome::Failure::None)
+    outcome.failure = ExportOutcome::Failure::OutputUnwritable;
+  return outcome;
+}

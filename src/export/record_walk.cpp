@@ -1,0 +1,48 @@
+#include "export/record_walk.h"
+
+#include "dem/conversions.h"
+#include "dem/profile_cursor.h"
+#include "dem/profile_walk.h"
+#include "points/post_decision.h"
+#include "state/app_state.h"
+#include "state/text_field.h"
+
+void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
+  outcome.filesWalked = {job.sources.front().path};
+  app.demStream.open(app.demPath);
+  if (app.demStream.failed()) {
+    outcome.failure = ExportOutcome::Failure::DemUnopenable;
+    return;
+  }
+  copyText(app.separator, job.separator == ',' ? "," : " ");
+  PostDecision decision(job);
+  CoordinateText x;
+  char zText[kElevationText];
+  bool cutShort = false;
+  walkProfiles(
+      job.thin,
+      [&] {
+        decision.endColumn(app.outStream, outcome);
+        x = CoordinateText::of(app.profileX);
+        decision.beginColumn(app.profileX);
+      },
+      [&] {
+        app.outsideCount = static_cast<std::int16_t>(decision.outside(app.profileX, app.pointY));
+        if (app.outsideCount != 0) return;
+        // The post's six characters, unless the end of the file cut them off.
+        app.demStream.read(app.fieldText, kElevationWidth);
+        if (app.demStream.endOfFile()) {
+          cutShort = true;
+          return;
+        }
+        Elevation z;
+        z.stored = toReal(app.fieldText);
+        z.length = formatElevation(elevationOf(z.stored, app.vertRes, app.convertFeet), zText, kElevationText);
+        z.text = zText;
+        decision.write(app.outStream, x, CoordinateText::of(app.pointY), z, outcome);
+      });
+  decision.endColumn(app.outStream, outcome);
+  // A file shorter than its profiles say fails the stream on the way.
+  outcome.endedEarly = cutShort || app.demStream.failed();
+  app.demStream.close();
+}

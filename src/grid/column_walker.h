@@ -1,0 +1,166 @@
+// One walker over columns of the merged grid: its own streams on the files
+// (opened when a column needs them), its own decisions (area,
+// transformation), its counts. The whole export is one walker; on several
+// threads each run of columns has one. Each post is decided by the
+// PostDecision the record's walk uses too.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "grid/grid_index.h"
+#include "grid/walk_texts.h"
+#include "points/post_decision.h"
+#include "state/dem_stream.h"
+
+// A cursor on a profile's elevations that steps row by row, as the walk of
+// one file does: no division per post. The elevations fill each block's
+// 1020 data bytes exactly and never cross into its 4 filler bytes.
+struct ElevationCursor {
+  std::int32_t position = 0, blockEnd = 0;
+  static std::int32_t positionOf(const GridProfile& p, std::int64_t index) {
+    std::int64_t offset = kProfileHeader + kElevationWidth * index;
+    return static_cast<std::int32_t>(p.start + (offset / kBlockData) * kBlockSize + offset % kBlockData);
+  }
+  void place(const GridProfile& p, std::int64_t index) {
+    position = positionOf(p, index);
+    std::int32_t inBlock = (position - p.start) % kBlockSize;
+    blockEnd = position - inBlock + kBlockData;
+  }
+  void step() {
+    position += kElevationWidth;
+    if (position == blockEnd) position += kBlockSize - kBlockData, blockEnd += kBlockSize;
+  }
+};
+
+class ColumnWalker {
+ public:
+  ColumnWalker(const GridIndex& index, const ExportJob& job, WalkTexts& texts)
+      : index_(index), streams_(index.files.size()), decision_(job), thin_(std::max<std::int16_t>(job.thin, 0)),
+        spacingY_(job.sources.empty() ? 0.0f : job.sources[0].exactSpacingY), texts_(texts) {}
+
+  // Writes the column's visited posts to `sink` (an OutStream or a LineBuffer).
+  template <class Sink>
+  void column(std::int64_t column, Sink& sink);
+  // Closes the streams of the files whose last column is at or before `column`.
+  void closeFinished(std::int64_t column) {
+    for (std::size_t i = 0; i < index_.files.size(); ++i)
+      if (streams_[i] && index_.files[i].lastColumn <= column) streams_[i].reset();
+  }
+  ExportOutcome counts;
+
+ private:
+  struct Holder {
+    const GridFile* file;
+    DemStream* stream;  // the walker's own on that file
+    const GridProfile* profile;
+    std::int64_t endRow;  // one past its last row
+    bool holds(std::int64_t row) const { return row >= profile->firstRow && row < endRow; }
+  };
+  static bool readFromOthers(const std::vector<const Holder*>& holding, std::int64_t row, bool haveVoid,
+                             double& stored, const FieldSource*& source);
+
+  const GridIndex& index_;
+  std::vector<std::unique_ptr<DemStream>> streams_;
+  PostDecision decision_;
+  std::int16_t thin_;
+  float spacingY_;
+  WalkTexts& texts_;
+};
+
+// A post several files hold whose first holder has a void, or could not be
+// read: the value of the first other holder that has one, else a void.
+inline bool ColumnWalker::readFromOthers(const std::vector<const Holder*>& holding, std::int64_t row, bool haveVoid,
+                                         double& stored, const FieldSource*& source) {
+  for (std::size_t i = 1; i < holding.size(); ++i) {
+    const Holder& h = *holding[i];
+    char text[kElevationWidth + 1];
+    h.stream->seek(ElevationCursor::positionOf(*h.profile, row - h.profile->firstRow));
+    h.stream->read(text, kElevationWidth);
+    if (h.stream->endOfFile()) continue;
+    double value = toReal(text);
+    if (value != kVoidValue || !haveVoid) {
+      stored = value, source = &h.file->field;
+      if (value != kVoidValue) return true;
+      haveVoid = true;
+    }
+  }
+  return haveVoid;
+}
+
+template <class Sink>
+void ColumnWalker::column(std::int64_t column, Sink& sink) {
+  if (decision_.stopped(counts)) return;  // nothing after a point that could not be transformed
+  const std::int64_t n = thin_, step = n + 1;
+  std::vector<Holder> holders;
+  for (std::size_t i = 0; i < index_.files.size(); ++i) {
+    const GridFile& f = index_.files[i];
+    if (auto found = f.byColumn.find(column); found != f.byColumn.end()) {
+      if (!streams_[i]) {
+        streams_[i] = std::make_unique<DemStream>();
+        streams_[i]->open(f.source->path.c_str());
+      }
+      const GridProfile& p = f.profiles[found->second];
+      holders.push_back({&f, streams_[i].get(), &p, p.firstRow + p.rows});
+    }
+  }
+  // The column in pieces over which the same files hold the posts: their
+  // profiles' first rows and ends cut it.
+  std::vector<std::int64_t> cuts;
+  for (const Holder& h : holders)
+    if (h.profile->rows > 0) cuts.push_back(h.profile->firstRow), cuts.push_back(h.endRow);
+  if (cuts.empty()) return;
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+  const GridProfile& first = *holders.front().profile;
+  const CoordinateText x = CoordinateText::of(first.x);
+  char otherText[kElevationText];
+  decision_.beginColumn(first.x);
+  const std::int64_t firstRow = cuts.front();
+  std::size_t k = 0;  // rows from the run's origin
+  bool inRun = false;
+  for (std::size_t piece = 0; piece + 1 < cuts.size(); ++piece) {
+    const std::int64_t from = cuts[piece], to = cuts[piece + 1];
+    std::vector<const Holder*> holding;  // in the order the files were given
+    const GridProfile* starting = nullptr;
+    for (const Holder& h : holders)
+      if (h.holds(from)) {
+        holding.push_back(&h);
+        if (h.profile->firstRow == from && !starting) starting = h.profile;
+      }
+    if (holding.empty()) {  // a gap inside the column
+      inRun = false;
+      continue;
+    }
+    if (!inRun) {  // a run is walked from its own file's origin
+      texts_.rows.start(starting->y, spacingY_);
+      k = 0;
+    }
+    inRun = true;
+    const Holder& primary = *holding.front();
+    ElevationCursor cursor;
+    cursor.place(*primary.profile, from - primary.profile->firstRow);
+    std::int64_t skipped = (from - firstRow) % step;  // rows passed over since the last visited one
+    for (std::int64_t row = from; row < to; ++row, ++k) {
+      const CoordinateText& y = texts_.rows.at(k);
+      if (skipped == n && decision_.outside(first.x, y.value) == 0) {
+        Elevation z;
+        bool read = texts_.fields.read(*primary.stream, cursor.position, primary.file->field, z);
+        if ((!read || z.stored == kVoidValue) && holding.size() > 1) {
+          const FieldSource* source = &primary.file->field;
+          read = readFromOthers(holding, row, read, z.stored, source);
+          z.length = ElevationFields::describe(z.stored, *source, otherText);
+          z.text = otherText;
+        }
+        if (!read)
+          counts.endedEarly = true;
+        else
+          decision_.write(sink, x, y, z, counts);
+      }
+      skipped = skipped == n ? 0 : skipped + 1;
+      cursor.step();
+    }
+  }
+  decision_.endColumn(sink, counts);
+}

@@ -1,0 +1,130 @@
+#include "grid/grid_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "dem/conversions.h"
+#include "dem/profile_cursor.h"
+#include "state/dem_stream.h"
+
+namespace {
+
+// How far a position may stray from the grid and still be on it, in
+// spacings: the header's texts hold far more digits than that.
+constexpr double kOnGrid = 1e-3;
+
+// A profile header's field of at most kOriginWidth characters, into `text`.
+const char* readField(DemStream& stream, std::int32_t position, int count, char (&text)[kOriginWidth + 1]) {
+  stream.seek(position);
+  stream.read(text, std::min(count, kOriginWidth));
+  return text;
+}
+
+void indexProfiles(GridFile& file) {
+  file.field = {file.source->vertRes, file.source->convertFeet};
+  DemStream stream;
+  stream.open(file.source->path.c_str());
+  stream.jumpLoads(kOriginOffset + 2 * kOriginWidth + 64);  // the fields read, and room for a few carriage returns
+  char text[kOriginWidth + 1];
+  std::int64_t start = kBlockSize;
+  for (std::int16_t i = 0; i < file.source->columnCount && start <= INT32_MAX; ++i) {
+    GridProfile p{};
+    p.start = static_cast<std::int32_t>(start);
+    std::int16_t count = static_cast<std::int16_t>(toInteger(readField(stream, p.start + kRowsOffset, 6, text)));
+    p.rows = std::max<std::int32_t>(count, 0);
+    p.exactX = toRealD(readField(stream, p.start + kOriginOffset, kOriginWidth, text));
+    p.exactY = toRealD(readField(stream, p.start + kOriginOffset + kOriginWidth, kOriginWidth, text));
+    p.x = toSingle(p.exactX), p.y = toSingle(p.exactY);
+    file.profiles.push_back(p);
+    start += std::int64_t(kBlockSize) * std::max<std::int16_t>(blocksForProfile(count), 1);
+  }
+}
+
+// Places every profile on the grid of the first file's first profile;
+// false, with the message, when one lies off it.
+bool placeOnGrid(std::vector<GridFile>& files, std::string& error) {
+  const GridFile* reference = nullptr;
+  for (const GridFile& f : files)
+    if (!f.profiles.empty()) {
+      reference = &f;
+      break;
+    }
+  if (!reference) return true;
+  double x0 = reference->profiles[0].exactX, y0 = reference->profiles[0].exactY;
+  double sx = reference->source->exactSpacingX, sy = reference->source->exactSpacingY;
+  for (GridFile& f : files) {
+    for (GridProfile& p : f.profiles) {
+      double column = (p.exactX - x0) / sx, row = (p.exactY - y0) / sy;
+      bool across = std::isfinite(column) && std::fabs(column - std::nearbyint(column)) <= kOnGrid;
+      bool along = std::isfinite(row) && std::fabs(row - std::nearbyint(row)) <= kOnGrid;
+      if (!across || !along) {
+        char where[160];
+        std::snprintf(where, sizeof where, "a profile at x %.3f, y %.3f is not a whole number of %s spacings from %.3f",
+                      p.exactX, p.exactY, across ? "y" : "x", across ? y0 : x0);
+        error = reference == &f ? f.source->path + ": its profiles do not lie on one grid: " + where
+                                : reference->source->path + " and " + f.source->path + " do not lie on one grid: " + where;
+        return false;
+      }
+      p.column = std::llround(column);
+      p.firstRow = std::llround(row);
+      f.byColumn.emplace(p.column, &p - f.profiles.data());
+      f.lastColumn = std::max(f.lastColumn, p.column);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+GridIndex indexGrid(const std::vector<ExportSource>& sources) {
+  GridIndex index;
+  index.files.resize(sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    index.files[i].source = &sources[i];
+    indexProfiles(index.files[i]);
+  }
+  placeOnGrid(index.files, index.error);
+  return index;
+}
+
+bool GridIndex::regularSingle() const {
+  if (!placed() || files.size() != 1) return false;
+  const std::vector<GridProfile>& profiles = files[0].profiles;
+  if (profiles.empty()) return false;
+  for (std::size_t i = 0; i < profiles.size(); ++i)
+    if (profiles[i].rows < 1 || profiles[i].column != static_cast<std::int64_t>(i)) return false;
+  return true;
+}
+
+std::vector<std::string> GridIndex::filesWalked() const {
+  std::vector<const GridFile*> walked;
+  for (const GridFile& f : files)
+    if (!f.byColumn.empty()) walked.push_back(&f);
+  std::stable_sort(walked.begin(), walked.end(), [](const GridFile* a, const GridFile* b) {
+    return a->byColumn.begin()->first < b->byColumn.begin()->first;
+  });
+  std::vector<std::string> paths;
+  for (const GridFile* f : walked) paths.push_back(f->source->path);
+  return paths;
+}
+
+std::vector<std::int64_t> GridIndex::visitedColumns(std::int16_t thin) const {
+  std::vector<std::int64_t> columns;
+  for (const GridFile& f : files)
+    for (const auto& entry : f.byColumn) columns.push_back(entry.first);
+  std::sort(columns.begin(), columns.end());
+  columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+  const std::int64_t step = std::int64_t(thin) + 1;
+  std::vector<std::int64_t> visited;
+  for (std::int64_t column : columns)
+    if ((column - columns.front()) % step == thin) visited.push_back(column);
+  return visited;
+}
+
+std::int64_t GridIndex::longestColumn() const {
+  std::int64_t rows = 1;
+  for (const GridFile& f : files)
+    for (const GridProfile& p : f.profiles) rows = std::max<std::int64_t>(rows, p.rows);
+  return rows;
+}

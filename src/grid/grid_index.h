@@ -1,0 +1,55 @@
+// The grid engine's index: each file's profiles found by the counts in
+// their headers (as the count scan at File, Open walks them) and placed on
+// the grid of the first file's first profile. No grid is held: a column is
+// a list of the profiles the files have there.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "points/export_job.h"
+
+// What a walker needs of a file to turn its fields into elevations.
+struct FieldSource {
+  float vertRes;
+  std::int16_t convertFeet;
+};
+
+struct GridProfile {
+  std::int32_t start;     // its first byte
+  std::int32_t rows;      // posts, 0 for a count below 1
+  float x, y;             // its origin as the walk reads it (single precision)
+  double exactX, exactY;  // and as the header has it, to place it on the grid
+  std::int64_t column;    // on the merged grid
+  std::int64_t firstRow;
+};
+
+struct GridFile {
+  const ExportSource* source;
+  FieldSource field;  // how its fields become elevations
+  std::vector<GridProfile> profiles;
+  std::map<std::int64_t, std::size_t> byColumn;  // the profile at a column, the first one the file has there
+  std::int64_t lastColumn = 0;
+};
+
+struct GridIndex {
+  std::vector<GridFile> files;
+  std::string error;  // why the files are not one grid (a profile off it); nothing is written then
+
+  bool placed() const { return error.empty(); }
+  // One file whose profiles are one regular grid: column after column in
+  // the file's order, each with posts. Only such a file's export is the
+  // record walk's byte for byte.
+  bool regularSingle() const;
+  // The files with posts, west to east by their first column.
+  std::vector<std::string> filesWalked() const;
+  // The columns thinning by `thin` keeps, west to east.
+  std::vector<std::int64_t> visitedColumns(std::int16_t thin) const;
+  // The most posts a profile has.
+  std::int64_t longestColumn() const;
+};
+
+// Indexes and places the sources' profiles; `error` says where they leave one grid.
+GridIndex indexGrid(const std::vector<ExportSource>& sources);

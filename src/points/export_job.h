@@ -1,0 +1,87 @@
+// One export, as asked (ExportJob) and as it ended (ExportOutcome). The
+// window's Save and the command line both fill a job and hand it to the
+// export's front door (export/export_front_door.h); whichever engine writes
+// it reports the outcome. Nothing of an export travels any other way: the
+// engines' threads read the job through a const reference and work on their
+// own copies of what changes as it is used (an area, a transformation).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "points/column_area.h"
+#include "points/coordinate_transform.h"
+
+// A DEM file as File, Open read it: what the engines need of its header.
+struct ExportSource {
+  std::string path;
+  float exactSpacingX = 0, exactSpacingY = 0;
+  float vertRes = 0;
+  std::int16_t convertFeet = 0;
+  std::int16_t columnCount = 0;
+};
+
+// The posts an export writes: a rectangle or a circle in ground units (as
+// the record holds a dragged or typed one), or an area that decides a
+// column at a time (a polygon, a selection in another coordinate system).
+struct ExportSelection {
+  enum class Shape { Rectangle, Circle, Area };
+  Shape shape = Shape::Rectangle;
+  std::int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+  std::int32_t centerX = 0, centerY = 0, radius = 0;
+  const ColumnArea* area = nullptr;  // the caller's; each walker decides with a clone of its own
+
+  // The bound tests a rectangle's or circle's post at (x, y) fails, as the
+  // record's outsideCount counts them: 0 inside.
+  int outside(double x, double y) const {
+    if (shape == Shape::Rectangle) return (minX > x) + (maxX < x) + (minY > y) + (maxY < y);
+    // The true distance: no 16-bit reduction of dx and dy.
+    double dx = std::fabs(std::trunc(x - centerX)), dy = std::fabs(std::trunc(y - centerY));
+    return std::sqrt(dx * dx + dy * dy) > radius ? 1 : 0;
+  }
+};
+
+struct ExportJob {
+  std::vector<ExportSource> sources;  // one DEM, or tiles of one grid
+  ExportSelection selection;
+  std::int16_t thin = 0;              // profiles and elevations passed over between two visited
+  char separator = ',';               // ',' for csv, ' ' for txt
+  bool skipVoids = false;             // posts stored as -32767 are left out and counted
+  bool headerLine = false;            // "x,y,z" ("x y z") first
+  // x and y written in another system, with `decimals` places (9 for
+  // longitude and latitude, 3 projected); null: ground units as stored.
+  const CoordinateTransform* transform = nullptr;
+  int decimals = 3;
+  std::string output;                 // the point file; empty: standard output
+  int threads = 1;                    // the grid engine's; the record's walk has one
+  // Which engine writes: the fastest that gives the record walk's bytes, or
+  // one named (the tests hold both to the same bytes).
+  enum class Engine { Fastest, RecordWalk, Grid };
+  Engine engine = Engine::Fastest;
+
+  bool toStandardOutput() const { return output.empty(); }
+  const char* headerText() const { return separator == ',' ? "x,y,z\n" : "x y z\n"; }
+};
+
+struct ExportOutcome {
+  std::int32_t written = 0;
+  std::int32_t voidsSkipped = 0;
+  bool endedEarly = false;           // an included post lay past the file's end
+  std::string notTransformed;        // the first point that could not be transformed, and why; none after it is written
+  std::vector<std::string> filesWalked;  // west to east by their first column
+  // Why nothing (or not all) was written, when something failed before or
+  // after the walk.
+  enum class Failure { None, NotOneGrid, OutputUnwritable, DemUnopenable };
+  Failure failure = Failure::None;
+  std::string error;                 // NotOneGrid: which files, and where
+  bool byGrid = false;               // the grid engine wrote it (else the record's walk)
+
+  // "N points written to OUT", and ", M voids left out" when they were.
+  std::string completion(const std::string& outputName, bool skipVoids) const {
+    std::string line = std::to_string(written) + " points written to " + outputName;
+    if (skipVoids) line += ", " + std::to_string(voidsSkipped) + " voids left out";
+    return line;
+  }
+};
