@@ -1,8 +1,12 @@
 // The narrow contract between our Win32 subset and whatever shows it: present
 // the framebuffer, deliver the user's input as messages, run the modal parts
 // (message boxes, file dialogs, dialogs). A backend sees the layer through
-// this header only: the view below, never the records behind the handles.
-// The headless backend is the default.
+// this header (the view below) and the layer's public headers: win32.h,
+// user/command_line.h for its main(), and, to build a dialog of its own from
+// a template, dialogs/resources.h and dialogs/control_styles.h. Never the
+// records behind the handles (platform_state.h) or the GDI internals: those
+// stop the build outside the layer's own library. The headless backend, the
+// default, is built into that library and reads the records directly.
 #pragma once
 
 #include <cstdint>

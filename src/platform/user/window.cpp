@@ -1,29 +1,9 @@
 // Window classes, windows, the message queue and the default processing.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/backend.h"
 #include "platform/dialogs/resources.h"
 #include "platform/platform_state.h"
-
-void platformUnimplemented(const char* what, const char* file, int line) {
-  std::fprintf(stderr, "tarnwick platform: unimplemented: %s (%s:%d)\n", what, file, line);
-#ifndef NDEBUG
-  std::abort();
-#endif
-}
-
-namespace platform {
-
-State& state() {
-  static State s;
-  return s;
-}
-
-void resetState() { state() = State{}; }
-
-}  // namespace platform
 
 using platform::state;
 
