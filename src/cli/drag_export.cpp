@@ -1,5 +1,6 @@
 #include "cli/drag_export.h"
 
+#include "cli/export_report.h"
 #include "cli/session.h"
 #include "export/point_writer.h"
 #include "platform/headless/headless.h"

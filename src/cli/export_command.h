@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "points/export_job.h"
-
 struct ExportRequest {
   std::vector<std::string> dems;
   std::string out, format = "csv", voids = "keep", polygon;
@@ -28,6 +26,3 @@ struct ExportRequest {
 // Returns the exit status: 0 written, 1 a failure (said on `err`).
 int runExport(const ExportRequest& request, std::ostream& out, std::ostream& err);
 
-// The completion, as a line or as one JSON object; to standard error when
-// the points went to standard output.
-void reportCompletion(const ExportRequest& r, const ExportOutcome& outcome, std::ostream& out, std::ostream& err);
