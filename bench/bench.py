@@ -181,6 +181,11 @@ def main():
         commands = {
             "tarnwick export": [cli, "export", dem, "--rect"] + extent(dem) + ["--threads", "1", "-o", out + ".csv"],
             "export, 2 threads": [cli, "export", dem, "--rect"] + extent(dem) + ["--threads", "2", "-o", out + ".2.csv"],
+            # The window's Save of a drag over the whole map (File, Open, the drag,
+            # dialog 102), headless, against the command line on the machine's cores.
+            "window, whole map": [cli, "export", dem, "--drag-rect", "0", "0", "953", "695", "-o",
+                                  out + ".window.csv"],
+            "export, all cores": [cli, "export", dem, "--rect"] + extent(dem) + ["-o", out + ".cores.csv"],
             "gdal_translate XYZ": ["gdal_translate", "-q", "-of", "XYZ", dem, out + ".xyz"],
             "tarnwick render": [cli, "render", dem, "-o", out + ".png"],
             "floor exporter": [floor, dem, out + ".floor.csv"],
@@ -227,6 +232,11 @@ def main():
               (two / median["floor exporter"], "0.65" if n >= 3000 else "0.8", median["gdal_translate XYZ"] / two,
                peak["export, 2 threads"], "byte-identical" if same else "DIFFERS"))
         failed = failed or not same
+        window_same = open(out + ".window.csv", "rb").read() == open(out + ".csv", "rb").read()
+        print("  the window's whole-map export takes %.2f times the command line's on all cores (goal: at most "
+              "1.1); output %s" % (median["window, whole map"] / median["export, all cores"],
+                                   "byte-identical" if window_same else "DIFFERS"))
+        failed = failed or not window_same
         print("  export takes %.2f times the floor's time (goal: at most 1.5)" % floor_ratio)
         print("  render takes %.2f of the export's time (goal for 3601: at most 0.25)" % render_ratio)
         print("  export and render peak memory differ by %.1f MiB (goal: within 2)" % memory)
