@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/session.h"
 #include "state/app_state.h"
@@ -55,6 +56,22 @@ constexpr platform::CursorKind kWaitCursor = platform::CursorKind::Wait;
 inline fixture::DemFile metricDem(double minX, double minY, double maxX, double maxY, double spacingY = 30) {
   fixture::DemFile dem;
   dem.producer("Digital Elevation Model by Qarn").units(2, 2).resolution(30, spacingY, 1).extent(minX, minY, maxX, maxY);
+  return dem;
+}
+
+// `columns` profiles of `rows` posts, 30 m apart from (500000, 4000000) (the
+// central meridian's easting) in UTM zone 10 north on horizontal datum
+// `datum`; post (c, r) holds (c * 37 + r * 11) % 1000, or a void where
+// `voidEvery` is given and c * rows + r is a multiple of it.
+inline fixture::DemFile utmGrid(int columns, int rows, int datum = 3, int voidEvery = 0) {
+  fixture::DemFile dem = metricDem(500000, 4000000, 500000 + 30 * (columns - 1), 4000000 + 30 * (rows - 1));
+  dem.planimetric(1).zone(10).horizontalDatum(datum).elevationRange(0, 1000);
+  for (int c = 0; c < columns; ++c) {
+    std::vector<int> values;
+    for (int r = 0; r < rows; ++r)
+      values.push_back(voidEvery && (c * rows + r) % voidEvery == 0 ? -32767 : (c * 37 + r * 11) % 1000);
+    dem.profile(500000 + 30 * c, 4000000, values);
+  }
   return dem;
 }
 

@@ -218,8 +218,9 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       ->check(CLI::IsMember({"keep", "skip"}));
   request.threads = std::max(1u, std::thread::hardware_concurrency());
   exportCommand->add_option("--threads", request.threads,
-                            "Threads the export is read and formed on (default: the machine's cores); 1 walks the "
-                            "file(s) on one, as the window does. Every count writes the same bytes")
+                            "Threads the export is read and formed on (default: the machine's cores); 1 walks a "
+                            "single DEM record by record, as the window walks any file, and tiles on one thread. "
+                            "Every count writes the same bytes")
       ->check(CLI::Range(1, 256));
   exportCommand->add_option("--t-srs", request.targetSystem,
                             "CRS: write x and y in this coordinate system (EPSG:4326, any system PROJ knows): "

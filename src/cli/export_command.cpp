@@ -162,5 +162,8 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   job.decimals = systems.decimals;
   if (!r.toStandardOutput()) job.output = output;
   job.threads = r.threads;
+  // One thread walks one DEM as the record's walk does, the window's walk of
+  // any file: the reference every other way is held to.
+  if (r.threads == 1) job.engine = ExportJob::Engine::RecordWalk;
   return report(r, output, runExportJob(job), out, err);
 }

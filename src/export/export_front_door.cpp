@@ -9,14 +9,14 @@
 namespace {
 
 // The grid engine's index when it writes the job, else nothing (the
-// record's walk does). Several files need the grid; one file takes it only
-// when it gives the record walk's bytes and saves time: a regular grid on
-// several threads.
+// record's walk does). Several files need the grid; one file takes it
+// unless the record's walk is asked for, when it gives the record walk's
+// bytes: a regular grid (faster on one thread too: most posts cost it a
+// lookup).
 std::optional<GridIndex> gridFor(const ExportJob& job) {
   using Engine = ExportJob::Engine;
   bool single = job.sources.size() == 1;
-  if (single && (job.engine == Engine::RecordWalk || (job.engine == Engine::Fastest && job.threads <= 1)))
-    return std::nullopt;
+  if (single && job.engine == Engine::RecordWalk) return std::nullopt;
   GridIndex index = indexGrid(job.sources);
   if (single && job.engine == Engine::Fastest && !index.regularSingle()) return std::nullopt;
   return index;

@@ -56,8 +56,9 @@ struct ExportJob {
   int decimals = 3;
   std::string output;                 // the point file; empty: standard output
   int threads = 1;                    // the grid engine's; the record's walk has one
-  // Which engine writes: the fastest that gives the record walk's bytes, or
-  // one named (the tests hold both to the same bytes).
+  // Which engine writes: the fastest that gives the record walk's bytes (the
+  // grid engine for a regular grid or tiles), or one named. Tiles have only
+  // the grid engine.
   enum class Engine { Fastest, RecordWalk, Grid };
   Engine engine = Engine::Fastest;
 

@@ -19,18 +19,8 @@
 
 namespace {
 
-// 40 profiles of 300 posts, 30 m apart, from (500000, 4000000) in UTM zone
-// 10 north (the central meridian's easting) on the header's datum.
-fixture::DemFile utmDem(int datum = 3) {
-  fixture::DemFile dem = metricDem(500000, 4000000, 501170, 4008970);
-  dem.planimetric(1).zone(10).horizontalDatum(datum).elevationRange(0, 1000);
-  for (int c = 0; c < 40; ++c) {
-    std::vector<int> values;
-    for (int r = 0; r < 300; ++r) values.push_back((c * 37 + r * 11) % 1000);
-    dem.profile(500000 + 30 * c, 4000000, values);
-  }
-  return dem;
-}
+// 40 profiles of 300 posts in UTM zone 10 north on the header's datum.
+fixture::DemFile utmDem(int datum = 3) { return utmGrid(40, 300, datum); }
 
 struct Point {
   double x, y, z;

@@ -114,19 +114,10 @@ TEST(Threads, AnUnwritableOutputIsReportedOnceAsWithOne) {
 
 namespace {
 
-// 100 profiles of 300 posts: a run is 2^19 / (40 x 300) = 43 columns, so the
-// export on several threads is three runs, and what a run reports must reach
-// the total from any of them.
-fixture::DemFile wideDem(int datum = 3) {
-  fixture::DemFile dem = metricDem(500000, 4000000, 502970, 4008970);
-  dem.planimetric(1).zone(10).horizontalDatum(datum).elevationRange(0, 1000);
-  for (int c = 0; c < 100; ++c) {
-    std::vector<int> values;
-    for (int r = 0; r < 300; ++r) values.push_back((c * 300 + r) % 50 == 0 ? -32767 : (c * 37 + r * 11) % 1000);
-    dem.profile(500000 + 30 * c, 4000000, values);
-  }
-  return dem;
-}
+// 100 profiles of 300 posts, a void every 50: a run is 2^19 / (40 x 300) =
+// 43 columns, so the export on several threads is three runs, and what a
+// run reports must reach the total from any of them.
+fixture::DemFile wideDem() { return utmGrid(100, 300, 3, 50); }
 
 // The same run on one thread and on two: status, words and bytes.
 void expectOneAndTwoAgree(const std::vector<std::string>& args, const std::string& out, int status) {

@@ -8,23 +8,13 @@
 
 #include "export/export_front_door.h"
 #include "export/point_writer.h"
-#include "grid/grid_engine.h"
 #include "test_support.h"
 
 namespace {
 
-// 100 profiles of 300 posts, 30 m apart, a void every 49: three runs of
-// columns on several threads.
-fixture::DemFile wideDem() {
-  fixture::DemFile dem = metricDem(500000, 4000000, 502970, 4008970);
-  dem.elevationRange(0, 1000);
-  for (int c = 0; c < 100; ++c) {
-    std::vector<int> values;
-    for (int r = 0; r < 300; ++r) values.push_back((c * 300 + r) % 49 == 0 ? -32767 : (c * 37 + r * 11) % 1000);
-    dem.profile(500000 + 30 * c, 4000000, values);
-  }
-  return dem;
-}
+// 100 profiles of 300 posts, a void every 49 (so that thinned rows meet
+// some): three runs of columns on several threads.
+fixture::DemFile wideDem() { return utmGrid(100, 300, 3, 49); }
 
 // An area of our own: a band that rises to the east, so that each column
 // decides other rows.
@@ -152,7 +142,7 @@ TEST_F(FrontDoor, TheWindowTakesTheGridEngineForARegularGridOnly) {
     headless::answerSave(out);
     writeSelectedPoints(session->window());
     EXPECT_EQ(headless::messageBoxes().back().caption, "File Saved");
-    EXPECT_EQ(lastWindowExport().byGrid, regularGrid && availableThreads() > 1);
+    EXPECT_EQ(lastWindowExport().byGrid, regularGrid);
     // The bytes are the record walk's.
     ExportJob job;
     job.sources = {{app.demPath, app.exactSpacingX, app.exactSpacingY, app.vertRes, app.convertFeet, app.columnCount}};
