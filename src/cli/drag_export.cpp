@@ -5,6 +5,7 @@
 #include "export/point_writer.h"
 #include "platform/headless/headless.h"
 #include "resources/resource.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ int exportByDrag(const ExportRequest& r, std::ostream& out, std::ostream& err) {
       if (!r.json && !r.toStandardOutput())
         out << boxes[i].text << '\n';  // the window's own words
       else
-        reportCompletion(r, lastWindowExport(), out, err);
+        reportCompletion(r, app.outPath, lastWindowExport(), out, err);  // the name the Save dialog gave
       return 0;
     }
     if (boxes[i].caption == "Error") {

@@ -6,6 +6,7 @@
 #include "cli/drag_export.h"
 #include "cli/export_report.h"
 #include "cli/export_systems.h"
+#include "cli/output_file.h"
 #include "cli/session.h"
 #include "export/export_front_door.h"
 #include "geo/polygon_area.h"
@@ -60,27 +61,34 @@ ExportSelection selectionOf(const ExportRequest& r, const ColumnArea* area) {
   return s;
 }
 
-// Says how the export ended; returns the exit status.
-int report(const ExportRequest& r, const std::string& out, const ExportOutcome& outcome, std::ostream& stdOut,
+// Says how the export ended; returns the exit status. A regular file that
+// failed was not written at all: the message says so, and how many points
+// a device, a pipe or standard output received.
+int report(const ExportRequest& r, const OutputFile& output, const ExportOutcome& outcome, std::ostream& stdOut,
            std::ostream& err) {
-  std::string name = r.toStandardOutput() ? "standard output" : out;
+  std::string name = r.toStandardOutput() ? "standard output" : r.out;
   bool skipVoids = r.voids == "skip";
+  auto wentOut = [&](const char* before) {
+    return output.direct() ? std::to_string(outcome.written) + " points written" + before + " to " + name
+                           : name + " left as it was (the " + std::to_string(outcome.written) + " points" + before +
+                                 " not kept)";
+  };
   switch (outcome.failure) {
     case ExportOutcome::Failure::None: break;
     case ExportOutcome::Failure::NotOneGrid: err << "tarnwick-cli: " << outcome.error << '\n'; return 1;
     case ExportOutcome::Failure::DemUnopenable: err << "The DEM file could not be opened:\n" << r.dems[0] << '\n'; return 1;
-    case ExportOutcome::Failure::OutputUnwritable: err << "The point file could not be written:\n" << out << '\n'; return 1;
+    case ExportOutcome::Failure::OutputUnwritable: err << "The point file could not be written:\n" << name << '\n'; return 1;
   }
   if (!outcome.notTransformed.empty()) {
-    err << "tarnwick-cli: " << outcome.notTransformed << "; " << outcome.written << " points written before it to "
-        << name << '\n';
+    err << "tarnwick-cli: " << outcome.notTransformed << "; " << wentOut(" before it") << '\n';
     return 1;
   }
   if (outcome.endedEarly) {
-    err << "The DEM file ended early.\n" << outcome.completion(name, skipVoids) << '\n';
+    err << "The DEM file ended early.\n" << (output.direct() ? outcome.completion(name, skipVoids) : wentOut(""))
+        << '\n';
     return 1;
   }
-  reportCompletion(r, outcome, stdOut, err);
+  reportCompletion(r, r.out, outcome, stdOut, err);
   return 0;
 }
 
@@ -101,7 +109,7 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   if (r.dragged()) return exportByDrag(r, out, err);
 
   bool several = r.dems.size() > 1;
-  std::string output = outputPath(r);
+  const std::string& output = r.out;
   for (std::size_t i = 0; i < r.dems.size(); ++i)
     for (std::size_t j = i + 1; j < r.dems.size(); ++j)
       if (sameFile(r.dems[i], r.dems[j])) {
@@ -160,10 +168,18 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   job.headerLine = r.header;
   job.transform = systems.transform.get();
   job.decimals = systems.decimals;
-  if (!r.toStandardOutput()) job.output = output;
+  OutputFile file(r.toStandardOutput() ? "" : output);
+  if (!r.toStandardOutput()) job.output = file.writePath();
   job.threads = r.threads;
   // One thread walks one DEM as the record's walk does, the window's walk of
   // any file: the reference every other way is held to.
   if (r.threads == 1) job.engine = ExportJob::Engine::RecordWalk;
-  return report(r, output, runExportJob(job), out, err);
+  ExportOutcome outcome = runExportJob(job);
+  std::string why;
+  bool whole = outcome.failure == ExportOutcome::Failure::None && outcome.notTransformed.empty() && !outcome.endedEarly;
+  if (whole && !file.commit(why)) {
+    err << "The point file could not be written:\n" << output << "\n" << why << '\n';
+    return 1;
+  }
+  return report(r, file, outcome, out, err);
 }

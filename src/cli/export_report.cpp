@@ -14,22 +14,16 @@ nlohmann::json selectionJson(const ExportRequest& r) {
 
 }  // namespace
 
-std::string outputPath(const ExportRequest& r) {
-  if (r.toStandardOutput()) return r.out;
-  std::size_t name = r.out.find_last_of("/\\");
-  name = name == std::string::npos ? 0 : name + 1;
-  return r.out.find('.', name) == std::string::npos ? r.out + "." + r.format : r.out;
-}
-
-void reportCompletion(const ExportRequest& r, const ExportOutcome& outcome, std::ostream& out, std::ostream& err) {
+void reportCompletion(const ExportRequest& r, const std::string& written, const ExportOutcome& outcome,
+                      std::ostream& out, std::ostream& err) {
   std::ostream& to = r.toStandardOutput() ? err : out;
-  std::string output = r.toStandardOutput() ? "standard output" : outputPath(r);
+  std::string output = r.toStandardOutput() ? "standard output" : written;
   if (!r.json) {
     to << outcome.completion(output, r.voids == "skip") << '\n';
     return;
   }
   nlohmann::json j = {{"points", outcome.written}, {"voidsLeftOut", outcome.voidsSkipped},
-                      {"files", outcome.filesWalked}, {"output", r.toStandardOutput() ? "-" : outputPath(r)},
+                      {"files", outcome.filesWalked}, {"output", r.toStandardOutput() ? "-" : written},
                       {"endedEarly", outcome.endedEarly}, {"selection", selectionJson(r)},
                       {"format", r.format}, {"thin", r.thin}};
   to << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';

@@ -1,5 +1,5 @@
-// How tarnwick-cli export names its output and says how an export ended:
-// the same for a job of the front door and for a drag through the window.
+// How tarnwick-cli export says how an export ended: the same for a job of
+// the front door and for a drag through the window.
 #pragma once
 
 #include <ostream>
@@ -8,10 +8,7 @@
 #include "cli/export_command.h"
 #include "points/export_job.h"
 
-// The output as the Save dialog would take it: a name typed without an
-// extension gets the format's.
-std::string outputPath(const ExportRequest& r);
-
-// The completion, as a line or as one JSON object; to standard error when
-// the points went to standard output.
-void reportCompletion(const ExportRequest& r, const ExportOutcome& outcome, std::ostream& out, std::ostream& err);
+// The completion, as a line or as one JSON object, naming the file
+// `written`; to standard error when the points went to standard output.
+void reportCompletion(const ExportRequest& r, const std::string& written, const ExportOutcome& outcome,
+                      std::ostream& out, std::ostream& err);

@@ -21,3 +21,32 @@ inline CliRun cli(std::vector<std::string> args) {
   int status = runCli(static_cast<int>(argv.size()), argv.data(), out, err);
   return {status, out.str(), err.str()};
 }
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+// tarnwick-cli with "-o" a named pipe at `fifo` that another thread reads as
+// the points come: what came through it.
+inline CliRun cliIntoPipe(std::vector<std::string> args, const std::string& fifo, std::string& received) {
+  ::unlink(fifo.c_str());
+  ::mkfifo(fifo.c_str(), 0600);
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);
+    received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  });
+  args.insert(args.end(), {"-o", fifo});
+  CliRun run = cli(args);
+  // A run that never opened the pipe leaves the reader waiting: an end to read.
+  int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (writer >= 0) ::close(writer);
+  reader.join();
+  ::unlink(fifo.c_str());
+  return run;
+}
+#endif

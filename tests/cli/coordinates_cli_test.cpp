@@ -226,7 +226,8 @@ TEST(Coordinates, EveryBadInputIsNamedWithStatusOne) {
   EXPECT_NE(run.err.find("tarnwick-cli: the point at x 500000.000, y 4000000.000 cannot be transformed: "),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("; 0 points written before it to " + out), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("; " + out + " left as it was (the 0 points before it not kept)"), std::string::npos)
+      << run.err;
 
   // Longitude and latitude given as ground units: outside the DEM, so a hint.
   for (auto selection : std::vector<std::vector<std::string>>{{"--rect", "-123.01", "36.1", "-122.9", "36.2"},

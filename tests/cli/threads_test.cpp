@@ -51,6 +51,26 @@ CliRun exportOn(const std::string& dem, const std::string& threads, const std::s
   return cli(args);
 }
 
+// The same, and the bytes that went out: through a named pipe where there
+// are such, written as they come, so that a failed export shows what it
+// sent (a file that fails keeps what it held).
+CliRun exportSent(const std::string& dem, const std::string& threads, std::vector<std::string> more,
+                  std::string& sent) {
+#if defined(_WIN32)
+  std::string out = fixture::tempPath("threads.csv");
+  std::filesystem::remove(out);
+  CliRun run = exportOn(dem, threads, out, more);
+  sent = slurp(out);
+  return run;
+#else
+  std::vector<std::string> args = {"export", dem};
+  args.insert(args.end(), kEverything.begin(), kEverything.end());
+  args.insert(args.end(), more.begin(), more.end());
+  args.insert(args.end(), {"--threads", threads});
+  return cliIntoPipe(args, fixture::tempPath("threads.pipe"), sent);
+#endif
+}
+
 }  // namespace
 
 TEST(Threads, EveryCountWritesTheSameBytesAndWords) {
@@ -78,23 +98,26 @@ TEST(Threads, EveryCountWritesTheSameBytesAndWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string out = fixture::tempPath("threads.csv");
-    CliRun expected = exportOn(c.dem, "1", out, c.options);
-    std::string bytes = slurp(out);
+    std::string bytes;
+    CliRun expected = exportSent(c.dem, "1", c.options, bytes);
+    EXPECT_GT(bytes.size(), 1000u);
     for (const char* threads : {"2", "3", "8"}) {
-      std::filesystem::remove(out);
-      CliRun run = exportOn(c.dem, threads, out, c.options);
+      std::string sent;
+      CliRun run = exportSent(c.dem, threads, c.options, sent);
       EXPECT_EQ(run.status, expected.status) << threads;
       EXPECT_EQ(run.out, expected.out) << threads;
       EXPECT_EQ(run.err, expected.err) << threads;
-      EXPECT_EQ(slurp(out), bytes) << threads;
+      EXPECT_TRUE(sent == bytes) << threads << ": " << sent.size() << " bytes against " << bytes.size();
     }
   }
-  // A name without an extension gets the format's, as the Save dialog gives it.
-  std::string bare = fixture::tempPath("bare");
-  EXPECT_EQ(exportOn(whole, "1", bare).out, exportOn(whole, "3", bare).out);
-  EXPECT_TRUE(std::filesystem::exists(bare + ".csv"));
-  EXPECT_FALSE(std::filesystem::exists(bare));
+  // A name without an extension is written as it is named.
+  std::string named = fixture::tempPath("named.csv"), bare = fixture::tempPath("bare");
+  ASSERT_EQ(exportOn(whole, "1", named).status, 0);
+  EXPECT_EQ(exportOn(whole, "1", bare).out, "12000 points written to " + bare + "\n");
+  EXPECT_EQ(slurp(bare), slurp(named));
+  EXPECT_EQ(exportOn(whole, "3", bare).out, "12000 points written to " + bare + "\n");
+  EXPECT_EQ(slurp(bare), slurp(named));
+  EXPECT_FALSE(std::filesystem::exists(bare + ".csv"));
 }
 
 #if !defined(_WIN32)
@@ -163,10 +186,9 @@ TEST(Threads, WhatARunReportsReachesTheTotalFromEveryRun) {
   EXPECT_EQ(run.err.substr(0, 26), "The DEM file ended early.\n");
 }
 
-#if defined(TARNWICK_PROJ)
+#if defined(TARNWICK_PROJ) && !defined(_WIN32)
 TEST(Threads, NothingIsWrittenAfterAPointThatCannotBeTransformed) {
   std::string dem = wideDem().write(fixture::tempPath("wide-ortho.dem"));
-  std::string out = fixture::tempPath("ortho.csv");
   // A view centred 270 degrees east of the posts between profiles 60 and 61:
   // the profiles west of that line are on its near side, the others beyond
   // its horizon, so the first point that fails is in the second run.
@@ -178,12 +200,27 @@ TEST(Threads, NothingIsWrittenAfterAPointThatCannotBeTransformed) {
   ASSERT_EQ(toLonLat->forward(&x, &y, 1), 1u);
   std::string view = "+proj=ortho +lat_0=0 +lon_0=" + std::to_string(x + 270);
   std::vector<std::string> args = {"export", dem, "--rect", "0", "0", "9999999", "9999999", "--t-srs", view};
-  expectOneAndTwoAgree(args, out, 1);
-  std::string written = slurp(out);
-  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 61 * 300);
-  args.insert(args.end(), {"--threads", "2", "-o", out});
-  CliRun run = cli(args);
+  // Into a pipe, written as they come: the points before it, on each thread count.
+  std::string pipe = fixture::tempPath("ortho.pipe"), one, two;
+  std::vector<std::string> withThreads = args;
+  withThreads.insert(withThreads.end(), {"--threads", "1"});
+  CliRun first = cliIntoPipe(withThreads, pipe, one);
+  withThreads.back() = "2";
+  CliRun run = cliIntoPipe(withThreads, pipe, two);
+  EXPECT_EQ(first.status, 1);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, first.err);
+  EXPECT_EQ(std::count(two.begin(), two.end(), '\n'), 61 * 300);
+  EXPECT_TRUE(one == two);
   EXPECT_NE(run.err.find("the point at x 501830.000, y 4000000.000 cannot be transformed"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("; 18300 points written before it to " + out), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("; 18300 points written before it to " + pipe), std::string::npos) << run.err;
+  // Into a file: it keeps what it held.
+  std::string out = writeBytes(fixture::tempPath("ortho.csv"), "what it held\n");
+  withThreads.insert(withThreads.end(), {"-o", out});
+  run = cli(withThreads);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("; " + out + " left as it was (the 18300 points before it not kept)"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(slurp(out), "what it held\n");
 }
 #endif

@@ -1,0 +1,84 @@
+#include "cli/output_file.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The temporary file a signal must not leave behind: kept in a fixed buffer
+// the handler reads without allocating.
+char pending[4096];
+volatile std::sig_atomic_t havePending = 0;
+
+extern "C" void removePendingAndStop(int signal) {
+  if (havePending) {
+#if defined(_WIN32)
+    std::remove(pending);
+#else
+    unlink(pending);
+#endif
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void watch(const std::string& temporary) {
+  std::snprintf(pending, sizeof pending, "%s", temporary.c_str());
+  havePending = temporary.size() < sizeof pending;
+  std::signal(SIGINT, removePendingAndStop);
+  std::signal(SIGTERM, removePendingAndStop);
+}
+
+void unwatch() {
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  havePending = 0;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+  if (path.empty()) return;
+  std::error_code error;
+  std::filesystem::file_status status = std::filesystem::status(path, error);
+  bool regular = std::filesystem::is_regular_file(status) || status.type() == std::filesystem::file_type::not_found;
+  if (!regular) return;  // a device or a pipe
+  std::filesystem::path p(path);
+  temporary_ = (p.parent_path() / ("." + p.filename().string() + ".tarnwick-" + std::to_string(getpid()))).string();
+  watch(temporary_);
+}
+
+OutputFile::~OutputFile() {
+  if (temporary_.empty()) return;
+  std::error_code error;
+  std::filesystem::remove(temporary_, error);
+  unwatch();
+}
+
+bool OutputFile::commit(std::string& why) {
+  if (temporary_.empty()) return true;
+  std::error_code error;
+  // The name keeps the permissions it had.
+  std::filesystem::file_status before = std::filesystem::status(path_, error);
+  if (!error && std::filesystem::is_regular_file(before))
+    std::filesystem::permissions(temporary_, before.permissions(), error);
+#if defined(_WIN32)
+  std::filesystem::remove(path_, error);  // Windows' rename does not replace
+#endif
+  std::filesystem::rename(temporary_, path_, error);
+  if (error) why = error.message();
+  std::filesystem::remove(temporary_, error);
+  temporary_.clear();
+  unwatch();
+  return why.empty();
+}
