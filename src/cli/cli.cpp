@@ -66,6 +66,20 @@ nlohmann::json stateJson() {
   return j;
 }
 
+// A header's real in plain digits, as many as it holds (up to 15).
+std::string number(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+// A code's name, or the code itself where it names nothing known.
+std::string named(const std::string& name, std::int32_t code) {
+  return name.empty() ? "code " + std::to_string(code) + " (unknown)" : name;
+}
+
+nlohmann::json orNull(const std::string& name) { return name.empty() ? nlohmann::json() : nlohmann::json(name); }
+
 // Header texts are raw bytes from the file; JSON wants valid UTF-8.
 std::string jsonDump(const nlohmann::json& j) {
   return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -116,17 +130,40 @@ int info(const std::string& dem, bool json, std::ostream& out, std::ostream& err
   }
   // The coordinate system the header names, where PROJ knows it.
   std::string why;
-  std::optional<CoordinateSystem> crs = systemOfHeader(readHeaderSystem(dem), why);
+  HeaderSystem codes = readHeaderSystem(dem);
+  std::optional<CoordinateSystem> crs = systemOfHeader(codes, why);
+  HeaderPlacement placement = readHeaderPlacement(dem);
+  std::string zWritten = app.convertFeet == 1 ? "metres" : unitName(codes.elevationUnit);
   if (json) {
     nlohmann::json j = stateJson();
     j["crs"] = crs ? nlohmann::json{{"code", crs->code.empty() ? nlohmann::json() : nlohmann::json(crs->code)},
                                     {"name", crs->name}}
                    : nlohmann::json{{"none", why}};
+    const char* cornerNames[4] = {"southWest", "northWest", "northEast", "southEast"};
+    for (int i = 0; i < 4; ++i) j["corners"][cornerNames[i]] = {placement.cornerX[i], placement.cornerY[i]};
+    j["horizontalDatum"] = orNull(horizontalDatumName(codes.datum));
+    j["verticalDatumName"] = orNull(verticalDatumName(codes.verticalDatum));
+    j["units"] = {{"xy", orNull(unitName(codes.groundUnit))}, {"z", orNull(unitName(codes.elevationUnit))},
+                  {"zWritten", orNull(zWritten)}};
+    j["spacing"] = {{"x", placement.spacingX}, {"y", placement.spacingY}, {"z", placement.spacingZ}};
     out << jsonDump(j) << '\n';
     return 0;
   }
   for (int line = TitleLine; line < kBannerLineCount; ++line) out << composeBannerLine(BannerLine(line)) << '\n';
   out << "CRS: " << (crs ? crs->describe() : why) << '\n';
+  const char* cornerNames[4] = {"south-west", "north-west", "north-east", "south-east"};
+  out << "Corners:";
+  for (int i = 0; i < 4; ++i)
+    out << (i ? "," : "") << ' ' << cornerNames[i] << ' ' << number(placement.cornerX[i]) << ' '
+        << number(placement.cornerY[i]);
+  out << '\n';
+  out << "Horizontal datum: " << named(horizontalDatumName(codes.datum), codes.datum) << '\n';
+  out << "Vertical datum: " << named(verticalDatumName(codes.verticalDatum), codes.verticalDatum) << '\n';
+  out << "Units: x and y in " << named(unitName(codes.groundUnit), codes.groundUnit) << ", z in "
+      << named(unitName(codes.elevationUnit), codes.elevationUnit)
+      << (app.convertFeet == 1 ? " (exported as metres)" : "") << '\n';
+  out << "Spacing: x " << number(placement.spacingX) << ", y " << number(placement.spacingY) << ", z "
+      << number(placement.spacingZ) << '\n';
   return 0;
 }
 

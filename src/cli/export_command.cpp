@@ -44,6 +44,39 @@ std::string difference(const Facts& a, const Facts& b) {
   return "";
 }
 
+std::string text(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.10g", value);
+  return buffer;
+}
+
+// A selection in the DEMs' own units that lies wholly outside all of them,
+// in words with their extent; empty otherwise (and for a selection in
+// another system, which only its transformation places).
+std::string outsideEveryDem(const ExportRequest& r, const PolygonArea* polygon, const std::vector<DemExtent>& dems) {
+  if (r.inSystems() || (polygon && geoJsonSystem(r.polygon))) return "";
+  double minX, minY, maxX, maxY;
+  if (!r.rect.empty()) {
+    minX = r.rect[0], minY = r.rect[1], maxX = r.rect[2], maxY = r.rect[3];
+  } else if (!r.circle.empty()) {
+    minX = r.circle[0] - r.circle[2], maxX = r.circle[0] + r.circle[2];
+    minY = r.circle[1] - r.circle[2], maxY = r.circle[1] + r.circle[2];
+  } else if (polygon) {
+    minX = polygon->minX(), minY = polygon->minY(), maxX = polygon->maxX(), maxY = polygon->maxY();
+  } else {
+    return "";
+  }
+  DemExtent all = dems.front();
+  for (const DemExtent& e : dems) {
+    if (!(maxX < e.minX || minX > e.maxX || maxY < e.minY || minY > e.maxY)) return "";
+    all.minX = std::min(all.minX, e.minX), all.minY = std::min(all.minY, e.minY);
+    all.maxX = std::max(all.maxX, e.maxX), all.maxY = std::max(all.maxY, e.maxY);
+  }
+  return "the selection (x " + text(minX) + " to " + text(maxX) + ", y " + text(minY) + " to " + text(maxY) +
+         ") lies outside every DEM (" + (dems.size() > 1 ? "their extent: x " : "its extent: x ") + text(all.minX) +
+         " to " + text(all.maxX) + ", y " + text(all.minY) + " to " + text(all.maxY) + ")";
+}
+
 // The selection of the request in the job's terms.
 ExportSelection selectionOf(const ExportRequest& r, const ColumnArea* area) {
   ExportSelection s;
@@ -152,6 +185,11 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
     err << "tarnwick-cli: " << hint << '\n';
     return 1;
   }
+  std::string outside = outsideEveryDem(r, polygon.get(), extents);
+  if (!outside.empty()) {
+    err << "tarnwick-cli: " << outside << '\n';
+    return 1;
+  }
   Systems systems;
   if (r.inSystems()) {
     std::string failure = prepareSystems(r, extents, polygon.get(), systems);
@@ -181,5 +219,7 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
     err << "The point file could not be written:\n" << output << "\n" << why << '\n';
     return 1;
   }
+  if (whole && outcome.written == 0 && outcome.voidsSkipped == 0)
+    err << "tarnwick-cli: warning: the selection lies within the DEMs' extent but holds no post\n";
   return report(r, file, outcome, out, err);
 }

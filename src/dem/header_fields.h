@@ -11,6 +11,7 @@ constexpr std::int32_t kZone = 162;               // 6 characters: the UTM zone 
 constexpr std::int32_t kCodeWidth = 6;            // the planimetric system, the zone, each unit code
 constexpr std::int32_t kZoneWidth = kCodeWidth;
 constexpr std::int32_t kGroundUnit = 528;         // 528-533: 0 radians, 1 feet, 2 metres, 3 arc-seconds
+constexpr std::int32_t kElevationUnit = 534;      // 534-539: 1 feet, 2 metres
 constexpr std::int32_t kGroundUnitDigit = 533;    // last digit of the ground unit code (528-533)
 constexpr std::int32_t kElevUnitDigit = 539;      // last digit of the elevation unit code (534-539)
 constexpr std::int32_t kResolutions = 816, kResolutionWidth = 12;  // x, y, z: 816, 828, 840

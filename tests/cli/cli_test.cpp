@@ -33,15 +33,33 @@ TEST(Cli, InfoPrintsTheBannerFacts) {
             "Vert Res: 1.0 meters\n"
             "No. Cols: 1\n"
             "Total # Points: 3\n"
-            "CRS: no coordinate system: the planimetric reference system is 0, not UTM (1) or State Plane (2)\n");
+            "CRS: no coordinate system: the planimetric reference system is 0, not UTM (1) or State Plane (2)\n"
+            "Corners: south-west 500000 4000000, north-west 500000 4007000, north-east 510000 4007000, south-east "
+            "510000 4000000\n"
+            "Horizontal datum: NAD27\n"
+            "Vertical datum: code 7 (unknown)\n"
+            "Units: x and y in metres, z in metres\n"
+            "Spacing: x 30, y 30, z 1\n");
   EXPECT_EQ(run.err, "");
+  // A header that names them: the names users know; feet exported as metres.
+  std::string named = validDem().units(2, 1).datum(3).horizontalDatum(4).write(fixture::tempPath("named.dem"));
+  run = cli({"info", named});
+  EXPECT_NE(run.out.find("\nHorizontal datum: NAD83\nVertical datum: NAVD 88\nUnits: x and y in metres, z in feet "
+                         "(exported as metres)\n"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST(Cli, InfoJsonHoldsTheStateFields) {
   CliRun run = cli({"info", "--json", bannerDem()});
   ASSERT_EQ(run.status, 0);
   auto j = nlohmann::json::parse(run.out);
-  EXPECT_EQ(j.size(), 31u);
+  EXPECT_EQ(j.size(), 36u);
+  EXPECT_EQ(j["corners"]["northEast"], (nlohmann::json{510000.0, 4007000.0}));
+  EXPECT_EQ(j["horizontalDatum"], "NAD27");
+  EXPECT_EQ(j["verticalDatumName"], nullptr);
+  EXPECT_EQ(j["units"], (nlohmann::json{{"xy", "metres"}, {"z", "metres"}, {"zWritten", "metres"}}));
+  EXPECT_EQ(j["spacing"], (nlohmann::json{{"x", 30.0}, {"y", 30.0}, {"z", 1.0}}));
   EXPECT_EQ(j["crs"], (nlohmann::json{{"none", "no coordinate system: the planimetric reference system is 0, not UTM (1) "
                                                "or State Plane (2)"}}));
   EXPECT_EQ(j["mapShown"], 4);
@@ -191,4 +209,41 @@ TEST(Cli, RenderWritesTheClientAreaAsAPng) {
   run = cli({"render", validDem().units(3, 2).write(fixture::tempPath("arc.dem")), "-o", png});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, std::string(kArcSecondMessage) + "\n");
+}
+
+TEST(Cli, ASelectionOutsideEveryDemIsRefusedAndOneThatHoldsNoPostIsSaid) {
+  std::string dem = validDem().write(fixture::tempPath("extent.dem"));  // 500000..510000, 4000000..4007000
+  std::string east = metricDem(510000, 4000000, 520000, 4007000).zone(17).profile(510000, 4000000, {1, 2}).write(
+      fixture::tempPath("extent-east.dem"));
+  std::string out = fixture::tempPath("extent.csv");
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{dem, "--rect", "600000", "4000000", "600100", "4000100"},
+       "tarnwick-cli: the selection (x 600000 to 600100, y 4000000 to 4000100) lies outside every DEM (its extent: x "
+       "500000 to 510000, y 4000000 to 4007000)\n"},
+      {{dem, "--circle", "500000", "3990000", "9999"},
+       "tarnwick-cli: the selection (x 490001 to 509999, y 3980001 to 3999999) lies outside every DEM (its extent: x "
+       "500000 to 510000, y 4000000 to 4007000)\n"},
+      {{dem, east, "--rect", "400000", "4000000", "499999", "4007000"},
+       "tarnwick-cli: the selection (x 400000 to 499999, y 4000000 to 4007000) lies outside every DEM (their extent: "
+       "x 500000 to 520000, y 4000000 to 4007000)\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"export"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"-o", out});
+    std::filesystem::remove(out);
+    CliRun run = cli(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.said);
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+  // Inside the extent, between the posts: written (nothing), and said.
+  CliRun run = cli({"export", dem, "--rect", "500001", "4000001", "500029", "4000029", "-o", out});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "0 points written to " + out + "\n");
+  EXPECT_EQ(run.err, "tarnwick-cli: warning: the selection lies within the DEMs' extent but holds no post\n");
+  EXPECT_EQ(slurp(out), "");
 }
