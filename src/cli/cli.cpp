@@ -267,6 +267,10 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                             "CRS: the selection's values are in this coordinate system: --rect a box in it, "
                             "--circle a centre in it and a radius in metres along the ellipsoid, --polygon a WKT "
                             "file in it (GeoJSON is longitude and latitude unless its crs names another)");
+  exportCommand->add_option("--z-units", request.zUnits,
+                            "m, ft or us-ft: z converted from the unit the DEM's elevations are written in (metres, "
+                            "or feet on a grid in feet; feet on a grid in metres are written as metres)")
+      ->check(CLI::IsMember({"m", "ft", "us-ft"}));
   exportCommand->add_flag("--header", request.header, "Write \"x,y,z\" (\"x y z\" for txt) as the first line");
   exportCommand->add_flag("--json", request.json,
                           "Print the completion as one JSON object: points, voidsLeftOut, files, output, "

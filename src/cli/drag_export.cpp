@@ -54,7 +54,7 @@ int exportByDrag(const ExportRequest& r, std::ostream& out, std::ostream& err) {
       if (!r.json && !r.toStandardOutput())
         out << boxes[i].text << '\n';  // the window's own words
       else
-        reportCompletion(r, app.outPath, lastWindowExport(), out, err);  // the name the Save dialog gave
+        reportCompletion(r, app.outPath, lastWindowExport(), unitsOfRecord(), out, err);  // the name the Save dialog gave
       return 0;
     }
     if (boxes[i].caption == "Error") {

@@ -97,8 +97,8 @@ ExportSelection selectionOf(const ExportRequest& r, const ColumnArea* area) {
 // Says how the export ended; returns the exit status. A regular file that
 // failed was not written at all: the message says so, and how many points
 // a device, a pipe or standard output received.
-int report(const ExportRequest& r, const OutputFile& output, const ExportOutcome& outcome, std::ostream& stdOut,
-           std::ostream& err) {
+int report(const ExportRequest& r, const OutputFile& output, const ExportOutcome& outcome, const OutputUnits& units,
+           std::ostream& stdOut, std::ostream& err) {
   std::string name = r.toStandardOutput() ? "standard output" : r.out;
   bool skipVoids = r.voids == "skip";
   auto wentOut = [&](const char* before) {
@@ -121,7 +121,7 @@ int report(const ExportRequest& r, const OutputFile& output, const ExportOutcome
         << '\n';
     return 1;
   }
-  reportCompletion(r, r.out, outcome, stdOut, err);
+  reportCompletion(r, r.out, outcome, units, stdOut, err);
   return 0;
 }
 
@@ -166,7 +166,7 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
       return 1;
     }
     Facts f{app.groundUnitText, readHeaderSystem(dem).planimetric, app.zone,
-            {dem, app.exactSpacingX, app.exactSpacingY, app.vertRes, app.convertFeet, app.columnCount},
+            sourceOfRecord(),
             {dem, double(app.minX), double(app.minY), double(app.maxX), double(app.maxY)}};
     if (!facts.empty()) {
       std::string differs = difference(facts.front(), f);
@@ -204,6 +204,8 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   job.separator = r.format == "csv" ? ',' : ' ';
   job.skipVoids = r.voids == "skip";
   job.headerLine = r.header;
+  job.zUnit = r.zUnits == "m" ? ZUnit::Metres : r.zUnits == "ft" ? ZUnit::Feet
+            : r.zUnits == "us-ft" ? ZUnit::UsSurveyFeet : ZUnit::AsWritten;
   job.transform = systems.transform.get();
   job.decimals = systems.decimals;
   OutputFile file(r.toStandardOutput() ? "" : output);
@@ -221,5 +223,8 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   }
   if (whole && outcome.written == 0 && outcome.voidsSkipped == 0)
     err << "tarnwick-cli: warning: the selection lies within the DEMs' extent but holds no post\n";
-  return report(r, file, outcome, out, err);
+  OutputUnits units = unitsOfRecord();
+  if (!r.targetSystem.empty()) units.xy = systems.decimals == 9 ? "degrees" : "as " + r.targetSystem;
+  if (job.zUnit != ZUnit::AsWritten) units.z = r.zUnits == "m" ? "metres" : r.zUnits == "ft" ? "feet" : "US survey feet";
+  return report(r, file, outcome, units, out, err);
 }

@@ -12,6 +12,7 @@ struct ExportRequest {
   std::vector<std::string> dems;
   std::string out, format = "csv", voids = "keep", polygon;
   std::string targetSystem, selectionSystem;  // --t-srs, --s-srs
+  std::string zUnits;                         // --z-units: m, ft, us-ft; empty as written
   int thin = 0;
   int threads = 1;  // above 1: the export on that many threads
   bool header = false, json = false;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "state/app_state.h"
+
 namespace {
 
 nlohmann::json selectionJson(const ExportRequest& r) {
@@ -14,8 +16,13 @@ nlohmann::json selectionJson(const ExportRequest& r) {
 
 }  // namespace
 
+OutputUnits unitsOfRecord() {
+  auto unit = [](const char* text) { return text[1] == 'f' ? "feet" : "metres"; };
+  return {unit(app.groundUnitText), app.convertFeet == 1 ? "metres" : unit(app.elevUnitText)};
+}
+
 void reportCompletion(const ExportRequest& r, const std::string& written, const ExportOutcome& outcome,
-                      std::ostream& out, std::ostream& err) {
+                      const OutputUnits& units, std::ostream& out, std::ostream& err) {
   std::ostream& to = r.toStandardOutput() ? err : out;
   std::string output = r.toStandardOutput() ? "standard output" : written;
   if (!r.json) {
@@ -25,7 +32,8 @@ void reportCompletion(const ExportRequest& r, const std::string& written, const 
   nlohmann::json j = {{"points", outcome.written}, {"voidsLeftOut", outcome.voidsSkipped},
                       {"files", outcome.filesWalked}, {"output", r.toStandardOutput() ? "-" : written},
                       {"endedEarly", outcome.endedEarly}, {"selection", selectionJson(r)},
-                      {"format", r.format}, {"thin", r.thin}};
+                      {"format", r.format}, {"thin", r.thin},
+                      {"units", {{"x", units.xy}, {"y", units.xy}, {"z", units.z}}}};
   to << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 

@@ -17,7 +17,7 @@ std::optional<GridIndex> gridFor(const ExportJob& job) {
   using Engine = ExportJob::Engine;
   bool single = job.sources.size() == 1;
   if (single && job.engine == Engine::RecordWalk) return std::nullopt;
-  GridIndex index = indexGrid(job.sources);
+  GridIndex index = indexGrid(job.sources, job.zUnit);
   if (single && job.engine == Engine::Fastest && !index.regularSingle()) return std::nullopt;
   return index;
 }
@@ -32,6 +32,13 @@ bool openOutput(const ExportJob& job) {
 }
 
 }  // namespace
+
+ExportSource sourceOfRecord() {
+  // Feet are written as metres on a grid in metres; on a grid in feet they stay feet.
+  double zUnitMetres = app.elevUnitText[1] == 'f' && app.convertFeet != 1 ? 0.3048 : 1;
+  return {app.demPath, app.exactSpacingX, app.exactSpacingY, app.vertRes, app.convertFeet, app.columnCount,
+          zUnitMetres};
+}
 
 ExportOutcome runExportJob(const ExportJob& job) {
   ExportOutcome outcome;

@@ -16,3 +16,6 @@
 // it), since the record's walk walks the record's file. Nothing is created
 // when the files do not lie on one grid.
 ExportOutcome runExportJob(const ExportJob& job);
+
+// The file the record holds (File, Open read it), as a job's source.
+ExportSource sourceOfRecord();

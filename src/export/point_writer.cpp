@@ -57,8 +57,7 @@ ExportOutcome last;
 // The job the record holds: its file, its selection, the dialog's choices.
 ExportJob jobOfRecord() {
   ExportJob job;
-  job.sources.push_back({app.demPath, app.exactSpacingX, app.exactSpacingY, app.vertRes, app.convertFeet,
-                         app.columnCount});
+  job.sources.push_back(sourceOfRecord());
   ExportSelection& s = job.selection;
   s.shape = app.areaType == AreaType::Rectangle ? ExportSelection::Shape::Rectangle : ExportSelection::Shape::Circle;
   s.minX = app.selMinX, s.minY = app.selMinY, s.maxX = app.selMaxX, s.maxY = app.selMaxY;

@@ -16,6 +16,7 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
   }
   copyText(app.separator, job.separator == ',' ? "," : " ");
   PostDecision decision(job);
+  const double factor = zFactor(job.sources.front(), job.zUnit);
   CoordinateText x;
   char zText[kElevationText];
   bool cutShort = false;
@@ -37,7 +38,7 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
         }
         Elevation z;
         z.stored = toReal(app.fieldText);
-        z.length = formatElevation(elevationOf(z.stored, app.vertRes, app.convertFeet), zText, kElevationText);
+        z.length = formatElevation(elevationOf(z.stored, app.vertRes, app.convertFeet, factor), zText, kElevationText);
         z.text = zText;
         decision.write(app.outStream, x, CoordinateText::of(app.pointY), z, outcome);
       });

@@ -21,8 +21,8 @@ const char* readField(DemStream& stream, std::int32_t position, int count, char 
   return text;
 }
 
-void indexProfiles(GridFile& file) {
-  file.field = {file.source->vertRes, file.source->convertFeet};
+void indexProfiles(GridFile& file, ZUnit zUnit) {
+  file.field = {file.source->vertRes, file.source->convertFeet, zFactor(*file.source, zUnit)};
   DemStream stream;
   stream.open(file.source->path.c_str());
   stream.jumpLoads(kOriginOffset + 2 * kOriginWidth + 64);  // the fields read, and room for a few carriage returns
@@ -77,12 +77,12 @@ bool placeOnGrid(std::vector<GridFile>& files, std::string& error) {
 
 }  // namespace
 
-GridIndex indexGrid(const std::vector<ExportSource>& sources) {
+GridIndex indexGrid(const std::vector<ExportSource>& sources, ZUnit zUnit) {
   GridIndex index;
   index.files.resize(sources.size());
   for (std::size_t i = 0; i < sources.size(); ++i) {
     index.files[i].source = &sources[i];
-    indexProfiles(index.files[i]);
+    indexProfiles(index.files[i], zUnit);
   }
   placeOnGrid(index.files, index.error);
   return index;

@@ -15,6 +15,7 @@
 struct FieldSource {
   float vertRes;
   std::int16_t convertFeet;
+  double zFactor;  // into the job's unit of z
 };
 
 struct GridProfile {
@@ -51,5 +52,6 @@ struct GridIndex {
   std::int64_t longestColumn() const;
 };
 
-// Indexes and places the sources' profiles; `error` says where they leave one grid.
-GridIndex indexGrid(const std::vector<ExportSource>& sources);
+// Indexes and places the sources' profiles, their elevations to be written
+// in `zUnit`; `error` says where they leave one grid.
+GridIndex indexGrid(const std::vector<ExportSource>& sources, ZUnit zUnit = ZUnit::AsWritten);

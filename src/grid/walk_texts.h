@@ -74,7 +74,7 @@ class ElevationFields {
 
   // The text of the elevation a stored value gives in `source`.
   static std::size_t describe(double stored, const FieldSource& source, char (&text)[kElevationText]) {
-    return formatElevation(elevationOf(stored, source.vertRes, source.convertFeet), text, kElevationText);
+    return formatElevation(elevationOf(stored, source.vertRes, source.convertFeet, source.zFactor), text, kElevationText);
   }
 
  private:

@@ -21,7 +21,26 @@ struct ExportSource {
   float vertRes = 0;
   std::int16_t convertFeet = 0;
   std::int16_t columnCount = 0;
+  // Metres in a unit of the elevations as written: 1 for metres (and for
+  // feet written as metres), 0.3048 for feet.
+  double zUnitMetres = 1;
 };
+
+// The unit z is written in: as the file's elevations are written (metres,
+// or feet on a grid in feet), or converted into metres, feet or US survey feet.
+enum class ZUnit { AsWritten, Metres, Feet, UsSurveyFeet };
+constexpr double kUsSurveyFoot = 1200.0 / 3937.0;
+
+// What a z written in `source`'s unit is multiplied by to be in `unit`.
+inline double zFactor(const ExportSource& source, ZUnit unit) {
+  switch (unit) {
+    case ZUnit::AsWritten: return 1;
+    case ZUnit::Metres: return source.zUnitMetres;
+    case ZUnit::Feet: return source.zUnitMetres / 0.3048;
+    case ZUnit::UsSurveyFeet: return source.zUnitMetres / kUsSurveyFoot;
+  }
+  return 1;
+}
 
 // The posts an export writes: a rectangle or a circle in ground units (as
 // the record holds a dragged or typed one), or an area that decides a
@@ -50,6 +69,7 @@ struct ExportJob {
   char separator = ',';               // ',' for csv, ' ' for txt
   bool skipVoids = false;             // posts stored as -32767 are left out and counted
   bool headerLine = false;            // "x,y,z" ("x y z") first
+  ZUnit zUnit = ZUnit::AsWritten;
   // x and y written in another system, with `decimals` places (9 for
   // longitude and latitude, 3 projected); null: ground units as stored.
   const CoordinateTransform* transform = nullptr;

@@ -18,10 +18,12 @@
 #include "points/export_job.h"
 #include "points/point_line.h"
 
-// The elevation a stored value gives in a file, in single precision.
-inline float elevationOf(double stored, float vertRes, std::int16_t convertFeet) {
+// The elevation a stored value gives in a file, in single precision, and in
+// another unit when `factor` is not 1.
+inline float elevationOf(double stored, float vertRes, std::int16_t convertFeet, double factor = 1) {
   float z = toSingle(stored * vertRes);
   if (convertFeet == 1) z = toSingle(z * kFeetToMetres);
+  if (factor != 1) z = toSingle(z * factor);
   return z;
 }
 

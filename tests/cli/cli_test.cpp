@@ -247,3 +247,38 @@ TEST(Cli, ASelectionOutsideEveryDemIsRefusedAndOneThatHoldsNoPostIsSaid) {
   EXPECT_EQ(run.err, "tarnwick-cli: warning: the selection lies within the DEMs' extent but holds no post\n");
   EXPECT_EQ(slurp(out), "");
 }
+
+TEST(Cli, ZUnitsConvertFromTheUnitTheElevationsAreWrittenIn) {
+  // Ground and elevation unit codes: 1 feet, 2 metres.
+  auto dem = [](int ground, int elevation, int value) {
+    fixture::DemFile d = metricDem(500000, 4000000, 500030, 4000030);
+    d.units(ground, elevation).elevationRange(0, 20000);
+    d.profile(500000, 4000000, {value, value}).profile(500030, 4000000, {value, value});
+    return d.write(fixture::tempPath("z.dem"));
+  };
+  struct Case {
+    int ground, elevation, value;
+    const char* units;
+    const char* z;
+    const char* named;
+  } cases[] = {
+      {2, 2, 1200, "us-ft", "3937.0", "US survey feet"}, {2, 2, 3048, "ft", "10000.0", "feet"},
+      {2, 2, 3048, "m", "3048.0", "metres"},             {1, 1, 10000, "m", "3048.0", "metres"},
+      {1, 1, 10000, "", "10000.0", "feet"},               {2, 1, 10000, "", "3048.0", "metres"},  // feet written as metres
+      {2, 1, 10000, "ft", "10000.0", "feet"},
+  };
+  std::string out = fixture::tempPath("z.csv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ground) + std::to_string(c.elevation) + " " + c.units);
+    std::string path = dem(c.ground, c.elevation, c.value);
+    for (const char* threads : {"1", "2"}) {  // the record's walk and the grid engine
+      std::vector<std::string> args = {"export", path, "--rect", "0", "0", "9999999", "9999999", "--threads", threads,
+                                       "--json", "-o", out};
+      if (*c.units) args.insert(args.end(), {"--z-units", c.units});
+      CliRun run = cli(args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(slurp(out).substr(0, 15 + std::string(c.z).size() + 2), "500000,4000000," + std::string(c.z) + "\r\n");
+      EXPECT_EQ(nlohmann::json::parse(run.out)["units"]["z"], c.named);
+    }
+  }
+}

@@ -58,7 +58,7 @@ class FrontDoor : public SessionTest {};
 TEST_F(FrontDoor, EveryFieldThroughEveryEngine) {
   std::string path = wideDem().write(fixture::tempPath("wide.dem"));
   ASSERT_EQ(session->read(path), "");
-  ExportSource source{path, app.exactSpacingX, app.exactSpacingY, app.vertRes, app.convertFeet, app.columnCount};
+  ExportSource source = sourceOfRecord();
   Band band;
   Kilometres kilometres, limited(501500);
   ExportSelection rectangle{ExportSelection::Shape::Rectangle, 500100, 4001000, 502500, 4007000};
@@ -145,7 +145,7 @@ TEST_F(FrontDoor, TheWindowTakesTheGridEngineForARegularGridOnly) {
     EXPECT_EQ(lastWindowExport().byGrid, regularGrid);
     // The bytes are the record walk's.
     ExportJob job;
-    job.sources = {{app.demPath, app.exactSpacingX, app.exactSpacingY, app.vertRes, app.convertFeet, app.columnCount}};
+    job.sources = {sourceOfRecord()};
     job.selection = {ExportSelection::Shape::Rectangle, 0, 0, 9999999, 9999999};
     job.output = fixture::tempPath("walked.csv");
     job.engine = ExportJob::Engine::RecordWalk;
