@@ -232,8 +232,9 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   selections->add_option("--circle", request.circle, "CX CY R: a circle in ground units")->expected(3)->check(ground);
   selections->add_option("--polygon", request.polygon,
                          "FILE: the posts inside a polygon, GeoJSON (Polygon, MultiPolygon, Feature or "
-                         "FeatureCollection: their union) or WKT (POLYGON, MULTIPOLYGON), in ground units; holes "
-                         "are outside, edges inside");
+                         "FeatureCollection: their union), in longitude and latitude as GeoJSON is (or in the "
+                         "system its crs member names; the DEM must name its own), or WKT (POLYGON, MULTIPOLYGON) "
+                         "in ground units (or in --s-srs); holes are outside, edges inside");
   selections->add_option("--drag-rect", request.dragRect,
                          "X0 Y0 X1 Y1: a rectangle dragged in client pixels of the map window (one DEM)")
       ->expected(4)

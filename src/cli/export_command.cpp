@@ -191,7 +191,9 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
     return 1;
   }
   Systems systems;
-  if (r.inSystems()) {
+  // GeoJSON is longitude and latitude by its definition (or the system its
+  // crs names): placing it takes the DEMs' system, as --t-srs and --s-srs do.
+  if (r.inSystems() || (polygon && geoJsonSystem(r.polygon))) {
     std::string failure = prepareSystems(r, extents, polygon.get(), systems);
     if (!failure.empty()) {
       err << "tarnwick-cli: " << failure << '\n';

@@ -36,7 +36,7 @@ std::string longitudeLatitudeHint(const ExportRequest& r, const ColumnArea* area
     minX = r.circle[0] - r.circle[2], maxX = r.circle[0] + r.circle[2];
     minY = r.circle[1] - r.circle[2], maxY = r.circle[1] + r.circle[2];
     if (std::fabs(r.circle[0]) > 180 || std::fabs(r.circle[1]) > 90) return "";
-  } else if (polygon && !(r.inSystems() && geoJsonSystem(r.polygon))) {
+  } else if (polygon && !geoJsonSystem(r.polygon)) {
     minX = polygon->minX(), minY = polygon->minY(), maxX = polygon->maxX(), maxY = polygon->maxY();
   } else {
     return "";
@@ -55,12 +55,17 @@ std::string longitudeLatitudeHint(const ExportRequest& r, const ColumnArea* area
 // the failure in words, else empty.
 std::string prepareSystems(const ExportRequest& r, const std::vector<DemExtent>& dems, const ColumnArea* polygon,
                            Systems& systems) {
-  if (!coordinatesBuiltIn()) return "--t-srs and --s-srs: " + coordinatesMissing();
+  if (!coordinatesBuiltIn())
+    return (r.inSystems() ? "--t-srs and --s-srs: " : r.polygon + ": a GeoJSON polygon is in longitude and latitude: ") +
+           coordinatesMissing();
   std::optional<CoordinateSystem> dem;
   LonLatBox area{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   for (const DemExtent& f : dems) {
     std::string why;
     std::optional<CoordinateSystem> crs = systemOfHeader(readHeaderSystem(f.path), why);
+    if (!crs && !r.inSystems())  // placed only for its GeoJSON polygon
+      return f.path + ": " + why + "; a GeoJSON polygon is in longitude and latitude (or the system its crs names), "
+             "so it needs the DEM's: give the polygon as WKT in the DEM's units";
     if (!crs) return f.path + ": " + why;
     if (dem && !(*crs == *dem))
       return dems[0].path + " and " + f.path + " are in different coordinate systems (" +

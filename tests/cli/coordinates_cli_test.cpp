@@ -358,3 +358,37 @@ TEST(Coordinates, PolygonsAndCirclesNamedInAnotherSystem) {
   EXPECT_GT(std::count(expected.begin(), expected.end(), '\n'), 100);
   EXPECT_LT(std::count(expected.begin(), expected.end(), '\n'), 40 * 300);
 }
+
+TEST(Coordinates, GeoJsonIsLongitudeAndLatitudeInEveryCommand) {
+  std::string dem = utmDem().write(fixture::tempPath("geojson.dem"));
+  auto [west, south] = lonLatOf(5.5, 40.5);
+  auto [east, north] = lonLatOf(30.5, 250.5);
+  std::string json = writeBytes(fixture::tempPath("lonlat.geojson"),
+                                "{\"type\": \"Polygon\", \"coordinates\": [[[" + text(west) + "," + text(south) + "],[" +
+                                    text(east) + "," + text(south) + "],[" + text(east) + "," + text(north) + "],[" +
+                                    text(west) + "," + text(north) + "],[" + text(west) + "," + text(south) + "]]]}");
+  std::string ground = fixture::tempPath("geojson-ground.csv"), lonlat = fixture::tempPath("geojson-lonlat.csv");
+  CliRun plain = cli({"export", dem, "--polygon", json, "-o", ground});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  CliRun transformed = cli({"export", dem, "--polygon", json, "--t-srs", "EPSG:4326", "-o", lonlat});
+  ASSERT_EQ(transformed.status, 0) << transformed.err;
+  EXPECT_EQ(plain.out.substr(0, plain.out.find(' ')), transformed.out.substr(0, transformed.out.find(' ')));
+  EXPECT_GT(readPoints(ground).size(), 4000u);
+  // The same posts: the ground export's, in longitude and latitude, are the other's.
+  std::string why;
+  auto toLonLat = PointTransform::create(named("EPSG:32610"), named("EPSG:4326"), LonLatBox{}, why);
+  std::vector<Point> a = readPoints(ground), b = readPoints(lonlat);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); i += 97) {
+    double x = a[i].x, y = a[i].y;
+    toLonLat->forward(&x, &y, 1);
+    EXPECT_NEAR(x, b[i].x, 1e-8);
+    EXPECT_NEAR(y, b[i].y, 1e-8);
+  }
+  // Over a DEM that names no system it cannot be placed.
+  std::string none = metricDem(500000, 4000000, 501170, 4008970).profile(500000, 4000000, {1, 2, 3}).write(
+      fixture::tempPath("no-system.dem"));
+  CliRun refused = cli({"export", none, "--polygon", json, "-o", ground});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("a GeoJSON polygon is in longitude and latitude"), std::string::npos) << refused.err;
+}

@@ -18,7 +18,7 @@ using Posts = std::set<std::pair<long, long>>;
 // polygons below fall on posts.
 std::string gridDem() {
   fixture::DemFile dem = metricDem(500000, 4000000, 500300, 4000300, 10);
-  dem.resolution(10, 10, 1).elevationRange(0, 100);
+  dem.resolution(10, 10, 1).elevationRange(0, 100).planimetric(1).zone(10).horizontalDatum(3);
   for (int c = 0; c <= 30; ++c) dem.profile(500000 + 10 * c, 4000000, std::vector<int>(31, c));
   return dem.write(fixture::tempPath("polygon-grid.dem"));
 }
@@ -93,17 +93,18 @@ TEST(PolygonExport, PostsAreThoseGeosCovers) {
        ""},
       {"off the posts, slanted",
        "POLYGON((500003.5 4000007.25, 500297 4000031, 500211.1 4000288.8, 500033 4000199, 500003.5 4000007.25))", ""},
-      {"a GeoJSON feature collection, their union",
+      {"a GeoJSON feature collection in the DEM's system (its crs), their union",
        "POLYGON((500050 4000050, 500150 4000050, 500150 4000150, 500200 4000150, 500200 4000200, 500050 4000200, "
        "500050 4000050))",
-       R"({"type": "FeatureCollection", "features": [
+       R"({"type": "FeatureCollection", "crs": {"type": "name", "properties": {"name": "EPSG:32610"}}, "features": [
            {"type": "Feature", "properties": {}, "geometry": {"type": "Polygon", "coordinates":
              [[[500050, 4000050], [500150, 4000050], [500150, 4000200], [500050, 4000200], [500050, 4000050]]]}},
            {"type": "Feature", "properties": {}, "geometry": {"type": "Polygon", "coordinates":
              [[[500100, 4000150], [500200, 4000150], [500200, 4000200], [500100, 4000200], [500100, 4000150]]]}}]})"},
-      {"a GeoJSON geometry",
+      {"a GeoJSON geometry in the DEM's system (its crs)",
        "POLYGON((500100 4000000, 500300 4000200, 500100 4000300, 500100 4000000))",
-       R"({"type": "Polygon", "coordinates": [[[500100, 4000000], [500300, 4000200], [500100, 4000300],
+       R"({"type": "Polygon", "crs": {"type": "name", "properties": {"name": "EPSG:32610"}},
+           "coordinates": [[[500100, 4000000], [500300, 4000200], [500100, 4000300],
            [500100, 4000000]]]})"},
   };
   for (const Case& c : cases) {
