@@ -2,6 +2,11 @@
 
 #include <filesystem>
 #include <memory>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "cli/drag_export.h"
 #include "cli/export_report.h"
@@ -25,6 +30,7 @@ struct Facts {
   std::int32_t system, zone;
   ExportSource source;
   DemExtent extent;
+  std::int64_t posts;  // as its profiles declare them
 };
 
 std::string difference(const Facts& a, const Facts& b) {
@@ -42,6 +48,12 @@ std::string difference(const Facts& a, const Facts& b) {
   if (a.source.exactSpacingY != b.source.exactSpacingY)
     return "their y spacing (" + number(a.source.exactSpacingY) + " and " + number(b.source.exactSpacingY) + ")";
   return "";
+}
+
+std::int64_t postsOf(const std::vector<Facts>& facts) {
+  std::int64_t posts = 0;
+  for (const Facts& f : facts) posts += f.posts;
+  return posts;
 }
 
 std::string text(double value) {
@@ -75,6 +87,42 @@ std::string outsideEveryDem(const ExportRequest& r, const PolygonArea* polygon, 
   return "the selection (x " + text(minX) + " to " + text(maxX) + ", y " + text(minY) + " to " + text(maxY) +
          ") lies outside every DEM (" + (dems.size() > 1 ? "their extent: x " : "its extent: x ") + text(all.minX) +
          " to " + text(all.maxX) + ", y " + text(all.minY) + " to " + text(all.maxY) + ")";
+}
+
+// The share done as the tools of the trade print it, 0...10...20... 100 - done.:
+// a number at each tenth, a dot at each fortieth between.
+class ProgressDots {
+ public:
+  explicit ProgressDots(std::ostream& err) : err_(err) {}
+  void operator()(double share) {
+    int step = static_cast<int>(share * 40 + 1e-9);
+    for (; printed_ < step && printed_ < 40; ++printed_) {
+      int next = printed_ + 1;
+      if (printed_ == 0 && !started_) err_ << "0", started_ = true;
+      if (next % 4 == 0)
+        err_ << (next == 40 ? "100 - done.\n" : std::to_string(next / 4 * 10));
+      else
+        err_ << '.';
+    }
+    err_.flush();
+  }
+  // Ends a line cut short by a failure, so that its message stands alone.
+  void end() {
+    if (started_ && printed_ < 40) err_ << '\n';
+  }
+
+ private:
+  std::ostream& err_;
+  int printed_ = 0;
+  bool started_ = false;
+};
+
+bool errorIsTerminal() {
+#if defined(_WIN32)
+  return _isatty(_fileno(stderr));
+#else
+  return isatty(STDERR_FILENO);
+#endif
 }
 
 // The selection of the request in the job's terms.
@@ -167,7 +215,7 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
     }
     Facts f{app.groundUnitText, readHeaderSystem(dem).planimetric, app.zone,
             sourceOfRecord(),
-            {dem, double(app.minX), double(app.minY), double(app.maxX), double(app.maxY)}};
+            {dem, double(app.minX), double(app.minY), double(app.maxX), double(app.maxY)}, app.totalPoints};
     if (!facts.empty()) {
       std::string differs = difference(facts.front(), f);
       if (!differs.empty()) {
@@ -210,6 +258,12 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
             : r.zUnits == "us-ft" ? ZUnit::UsSurveyFeet : ZUnit::AsWritten;
   job.transform = systems.transform.get();
   job.decimals = systems.decimals;
+  constexpr std::int64_t kLongExport = 4000000;  // posts
+  std::shared_ptr<ProgressDots> dots;
+  if (r.progress || (errorIsTerminal() && postsOf(facts) > kLongExport)) {
+    dots = std::make_shared<ProgressDots>(err);
+    job.progress = [dots](double share) { (*dots)(share); };
+  }
   OutputFile file(r.toStandardOutput() ? "" : output);
   if (!r.toStandardOutput()) job.output = file.writePath();
   job.threads = r.threads;
@@ -217,6 +271,7 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   // any file: the reference every other way is held to.
   if (r.threads == 1) job.engine = ExportJob::Engine::RecordWalk;
   ExportOutcome outcome = runExportJob(job);
+  if (dots) dots->end();
   std::string why;
   bool whole = outcome.failure == ExportOutcome::Failure::None && outcome.notTransformed.empty() && !outcome.endedEarly;
   if (whole && !file.commit(why)) {

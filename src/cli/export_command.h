@@ -16,6 +16,7 @@ struct ExportRequest {
   int thin = 0;
   int threads = 1;  // above 1: the export on that many threads
   bool header = false, json = false;
+  bool progress = false;  // --progress: the share done on standard error, whatever it is
   std::vector<double> rect, circle;
   std::vector<int> dragRect, dragCircle;
 

@@ -24,6 +24,7 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
       job.thin,
       [&] {
         decision.endColumn(app.outStream, outcome);
+        if (job.progress) job.progress(double(app.columnIndex) / double(app.columnCount));
         x = CoordinateText::of(app.profileX);
         decision.beginColumn(app.profileX);
       },
@@ -43,6 +44,7 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
         decision.write(app.outStream, x, CoordinateText::of(app.pointY), z, outcome);
       });
   decision.endColumn(app.outStream, outcome);
+  if (job.progress) job.progress(1.0);
   // A file shorter than its profiles say fails the stream on the way.
   outcome.endedEarly = cutShort || app.demStream.failed();
   app.demStream.close();

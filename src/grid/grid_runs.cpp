@@ -31,9 +31,10 @@ void writeOnOneThread(const GridIndex& index, const ExportJob& job, const std::v
                       OutStream& out, ExportOutcome& outcome) {
   auto texts = std::make_unique<WalkTexts>();
   ColumnWalker walker(index, job, *texts);
-  for (std::int64_t column : visited) {
-    walker.column(column, out);
-    walker.closeFinished(column);  // a file's stream is open only while its columns are written
+  for (std::size_t i = 0; i < visited.size(); ++i) {
+    walker.column(visited[i], out);
+    walker.closeFinished(visited[i]);  // a file's stream is open only while its columns are written
+    if (job.progress) job.progress(double(i + 1) / double(visited.size()));
   }
   outcome.written = walker.counts.written;
   outcome.voidsSkipped = walker.counts.voidsSkipped;
@@ -140,6 +141,7 @@ struct WriteRun : Stage {
       p.total.voidsSkipped += counts.voidsSkipped;
       p.total.endedEarly = p.total.endedEarly || counts.endedEarly;
       p.total.notTransformed = counts.notTransformed;
+      if (p.job.progress) p.job.progress(double(run->to) / double(p.visited.size()));
     }
     {
       std::lock_guard<std::mutex> hold(p.writtenLock);

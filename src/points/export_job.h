@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ struct ExportJob {
   int decimals = 3;
   std::string output;                 // the point file; empty: standard output
   int threads = 1;                    // the grid engine's; the record's walk has one
+  // Told the share of the walk done (0 to 1) as it grows, from one thread
+  // at a time, in order; none: nothing is told.
+  std::function<void(double)> progress;
   // Which engine writes: the fastest that gives the record walk's bytes (the
   // grid engine for a regular grid or tiles), or one named. Tiles have only
   // the grid engine.

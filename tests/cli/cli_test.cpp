@@ -282,3 +282,23 @@ TEST(Cli, ZUnitsConvertFromTheUnitTheElevationsAreWrittenIn) {
     }
   }
 }
+
+TEST(Cli, ProgressIsToldWhenAskedOnEveryEngine) {
+  std::string dem = utmGrid(40, 300).write(fixture::tempPath("progress.dem"));
+  std::string cut = writeBytes(fixture::tempPath("progress-cut.dem"), slurp(dem).substr(0, 1024 + 23 * 2048 + 700));
+  std::string out = fixture::tempPath("progress.csv");
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(threads);
+    CliRun run = cli({"export", dem, "--rect", "0", "0", "9999999", "9999999", "--threads", threads, "--progress", "-o",
+                      out});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "0...10...20...30...40...50...60...70...80...90...100 - done.\n");
+    // Not asked, and standard error no terminal: nothing.
+    run = cli({"export", dem, "--rect", "0", "0", "9999999", "9999999", "--threads", threads, "-o", out});
+    EXPECT_EQ(run.err, "");
+    // A failure's message on a line of its own.
+    run = cli({"export", cut, "--rect", "0", "0", "9999999", "9999999", "--threads", threads, "--progress", "-o", out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\nThe DEM file ended early.\n"), std::string::npos) << run.err;
+  }
+}
