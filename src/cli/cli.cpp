@@ -272,6 +272,10 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                             "m, ft or us-ft: z converted from the unit the DEM's elevations are written in (metres, "
                             "or feet on a grid in feet; feet on a grid in metres are written as metres)")
       ->check(CLI::IsMember({"m", "ft", "us-ft"}));
+  exportCommand->add_flag("--allow-fallback", request.allowFallback,
+                          "Take the most accurate datum shift PROJ can carry out even where it is of no known "
+                          "accuracy, or worse than 5 m while a grid that is not installed would do better (the "
+                          "export says which and how accurate); without it such shifts are refused");
   exportCommand->add_flag("--progress", request.progress,
                           "Print the share done on standard error as the export goes (0...10...20... 100 - done.); "
                           "without it, only when standard error is a terminal and the export holds more than four "

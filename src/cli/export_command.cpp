@@ -125,6 +125,15 @@ bool errorIsTerminal() {
 #endif
 }
 
+// A datum shift good to worse than a metre, or to no known accuracy, is said.
+void sayAccuracy(const TransformQuality& q, std::ostream& err) {
+  if (q.exact || (q.accuracy >= 0 && q.accuracy <= 1)) return;
+  char accuracy[48] = "no known accuracy";
+  if (q.accuracy >= 0) std::snprintf(accuracy, sizeof accuracy, "about %g m", q.accuracy);
+  err << "tarnwick-cli: x and y are shifted to the target's datum by " << q.operation << ", good to " << accuracy
+      << (q.passedOver.empty() ? "" : "; " + q.passedOver) << '\n';
+}
+
 // The selection of the request in the job's terms.
 ExportSelection selectionOf(const ExportRequest& r, const ColumnArea* area) {
   ExportSelection s;
@@ -145,7 +154,7 @@ ExportSelection selectionOf(const ExportRequest& r, const ColumnArea* area) {
 // Says how the export ended; returns the exit status. A regular file that
 // failed was not written at all: the message says so, and how many points
 // a device, a pipe or standard output received.
-int report(const ExportRequest& r, const OutputFile& output, const ExportOutcome& outcome, const OutputUnits& units,
+int report(const ExportRequest& r, const OutputFile& output, const ExportOutcome& outcome, const OutputDescription& units,
            std::ostream& stdOut, std::ostream& err) {
   std::string name = r.toStandardOutput() ? "standard output" : r.out;
   bool skipVoids = r.voids == "skip";
@@ -248,6 +257,7 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
       return 1;
     }
   }
+  if (systems.transform) sayAccuracy(systems.transform->quality(), err);
   const ColumnArea* area = systems.area ? systems.area.get() : polygon.get();
   job.selection = selectionOf(r, area);
   job.thin = static_cast<std::int16_t>(r.thin);
@@ -280,8 +290,12 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   }
   if (whole && outcome.written == 0 && outcome.voidsSkipped == 0)
     err << "tarnwick-cli: warning: the selection lies within the DEMs' extent but holds no post\n";
-  OutputUnits units = unitsOfRecord();
+  OutputDescription units = unitsOfRecord();
   if (!r.targetSystem.empty()) units.xy = systems.decimals == 9 ? "degrees" : "as " + r.targetSystem;
+  if (systems.transform) {
+    units.transformation = systems.transform->quality().operation;
+    units.accuracy = systems.transform->quality().exact ? 0 : systems.transform->quality().accuracy;
+  }
   if (job.zUnit != ZUnit::AsWritten) units.z = r.zUnits == "m" ? "metres" : r.zUnits == "ft" ? "feet" : "US survey feet";
   return report(r, file, outcome, units, out, err);
 }

@@ -13,6 +13,7 @@ struct ExportRequest {
   std::string out, format = "csv", voids = "keep", polygon;
   std::string targetSystem, selectionSystem;  // --t-srs, --s-srs
   std::string zUnits;                         // --z-units: m, ft, us-ft; empty as written
+  bool allowFallback = false;                 // --allow-fallback: a less accurate datum shift, knowingly
   int thin = 0;
   int threads = 1;  // above 1: the export on that many threads
   bool header = false, json = false;

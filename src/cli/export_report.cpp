@@ -16,13 +16,13 @@ nlohmann::json selectionJson(const ExportRequest& r) {
 
 }  // namespace
 
-OutputUnits unitsOfRecord() {
+OutputDescription unitsOfRecord() {
   auto unit = [](const char* text) { return text[1] == 'f' ? "feet" : "metres"; };
   return {unit(app.groundUnitText), app.convertFeet == 1 ? "metres" : unit(app.elevUnitText)};
 }
 
 void reportCompletion(const ExportRequest& r, const std::string& written, const ExportOutcome& outcome,
-                      const OutputUnits& units, std::ostream& out, std::ostream& err) {
+                      const OutputDescription& units, std::ostream& out, std::ostream& err) {
   std::ostream& to = r.toStandardOutput() ? err : out;
   std::string output = r.toStandardOutput() ? "standard output" : written;
   if (!r.json) {
@@ -34,6 +34,9 @@ void reportCompletion(const ExportRequest& r, const std::string& written, const 
                       {"endedEarly", outcome.endedEarly}, {"selection", selectionJson(r)},
                       {"format", r.format}, {"thin", r.thin},
                       {"units", {{"x", units.xy}, {"y", units.xy}, {"z", units.z}}}};
+  if (!units.transformation.empty())
+    j["transformation"] = {{"operation", units.transformation},
+                           {"accuracy", units.accuracy < 0 ? nlohmann::json() : nlohmann::json(units.accuracy)}};
   to << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 

@@ -8,14 +8,18 @@
 #include "cli/export_command.h"
 #include "points/export_job.h"
 
-// The units of the written x and y, and of z, in words.
-struct OutputUnits {
+// What the written points are: the units of x and y, and of z, in words;
+// the transformation of x and y, where there is one, and its accuracy in
+// metres (-1 unknown).
+struct OutputDescription {
   std::string xy, z;
+  std::string transformation;
+  double accuracy = 0;
 };
 // The units of the record's file, as written without conversions.
-OutputUnits unitsOfRecord();
+OutputDescription unitsOfRecord();
 
 // The completion, as a line or as one JSON object, naming the file
 // `written`; to standard error when the points went to standard output.
 void reportCompletion(const ExportRequest& r, const std::string& written, const ExportOutcome& outcome,
-                      const OutputUnits& units, std::ostream& out, std::ostream& err);
+                      const OutputDescription& units, std::ostream& out, std::ostream& err);

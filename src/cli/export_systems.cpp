@@ -80,7 +80,7 @@ std::string prepareSystems(const ExportRequest& r, const std::vector<DemExtent>&
   if (!r.targetSystem.empty()) {
     std::optional<CoordinateSystem> target = systemNamed(r.targetSystem, why);
     if (!target) return "--t-srs: " + why;
-    systems.transform = PointTransform::create(*dem, *target, area, why);
+    systems.transform = PointTransform::create(*dem, *target, area, why, r.allowFallback);
     if (!systems.transform) return "--t-srs: " + why;
     systems.decimals = target->geographic ? 9 : 3;
   }
@@ -98,13 +98,15 @@ std::string prepareSystems(const ExportRequest& r, const std::vector<DemExtent>&
     }
     if (!named && r.selectionSystem.empty()) return "";  // a WKT polygon in the DEM's units, as without systems
     systems.area = ForeignArea::polygon(*dem, *selection, area, polygon->clone(), shape->minX(), shape->minY(),
-                                        shape->maxX(), shape->maxY(), why);
+                                        shape->maxX(), shape->maxY(), why, r.allowFallback);
   } else if (r.selectionSystem.empty()) {
     return "";  // the rectangle or circle in the DEM's units
   } else if (!r.rect.empty()) {
-    systems.area = ForeignArea::rectangle(*dem, *selection, area, r.rect[0], r.rect[1], r.rect[2], r.rect[3], why);
+    systems.area = ForeignArea::rectangle(*dem, *selection, area, r.rect[0], r.rect[1], r.rect[2], r.rect[3], why,
+                                          r.allowFallback);
   } else {
-    systems.area = ForeignArea::circle(*dem, *selection, area, r.circle[0], r.circle[1], r.circle[2], why);
+    systems.area = ForeignArea::circle(*dem, *selection, area, r.circle[0], r.circle[1], r.circle[2], why,
+                                       r.allowFallback);
   }
   return systems.area ? "" : "--s-srs: " + why;
 }

@@ -139,19 +139,24 @@ PointTransform::PointTransform(std::unique_ptr<Pj> pj) : pj_(std::move(pj)) {}
 PointTransform::~PointTransform() = default;
 
 std::unique_ptr<PointTransform> PointTransform::create(const CoordinateSystem& from, const CoordinateSystem& to,
-                                                       const LonLatBox& area, std::string& error) {
+                                                       const LonLatBox& area, std::string& error, bool allowFallback) {
   if (!backend()) {
     error = moduleProblem();
     return nullptr;
   }
-  void* handle = backend()->createTransform(from, to, area, error);
+  TransformQuality quality;
+  void* handle = backend()->createTransform(from, to, area, allowFallback, quality, error);
   if (!handle) return nullptr;
-  return std::unique_ptr<PointTransform>(new PointTransform(std::unique_ptr<Pj>(new Pj{handle})));
+  std::unique_ptr<PointTransform> t(new PointTransform(std::unique_ptr<Pj>(new Pj{handle})));
+  t->quality_ = quality;
+  return t;
 }
 
 std::unique_ptr<PointTransform> PointTransform::clone() const {
-  return std::unique_ptr<PointTransform>(
+  std::unique_ptr<PointTransform> t(
       new PointTransform(std::unique_ptr<Pj>(new Pj{backend()->cloneTransform(pj_->handle)})));
+  t->quality_ = quality_;
+  return t;
 }
 
 std::size_t PointTransform::apply(int direction, double* x, double* y, std::size_t count) {

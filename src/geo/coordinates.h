@@ -51,16 +51,30 @@ struct LonLatBox {
 std::optional<LonLatBox> lonLatBoxOf(const CoordinateSystem& system, double minX, double minY, double maxX,
                                      double maxY, std::string& why);
 
+// How good a transformation is: the operation PROJ carries out and its
+// accuracy in metres, as PROJ's database gives it.
+struct TransformQuality {
+  std::string operation;
+  double accuracy = 0;      // metres; -1: unknown
+  bool exact = true;        // conversions only: no datum shift
+  std::string passedOver;   // a fallback's: the grid not installed that would do better, and how well
+};
+
 // Points from one system to another in batches, x then y (easting then
 // northing, longitude then latitude) on both sides. One thread at a time;
 // clone() gives another thread its own.
 class PointTransform : public CoordinateTransform {
  public:
-  // The transformation PROJ ranks first for `area` (on `from`'s datum), or
-  // null with `error`. A datum shift whose grid is not installed, leaving
-  // only a shift that ignores the datums, is refused, naming the grid.
+  // The most accurate transformation PROJ can carry out for `area` (on
+  // `from`'s datum), or null with `error`. Refused, unless `allowFallback`,
+  // is a datum shift of no known accuracy (a ballpark that ignores the
+  // datums, or a step PROJ knows nothing of), and one worse than 5 m where
+  // PROJ knows a more accurate one whose grid is not installed: the message
+  // names the grid and where PROJ looks for it.
   static std::unique_ptr<PointTransform> create(const CoordinateSystem& from, const CoordinateSystem& to,
-                                                const LonLatBox& area, std::string& error);
+                                                const LonLatBox& area, std::string& error,
+                                                bool allowFallback = false);
+  const TransformQuality& quality() const { return quality_; }
   ~PointTransform() override;
   PointTransform(const PointTransform&) = delete;
   PointTransform& operator=(const PointTransform&) = delete;
@@ -79,6 +93,7 @@ class PointTransform : public CoordinateTransform {
   std::size_t apply(int direction, double* x, double* y, std::size_t count);
   std::unique_ptr<Pj> pj_;
   std::string failure_;
+  TransformQuality quality_;
 };
 
 // The geodesic distance in metres between two points of longitude and

@@ -40,7 +40,7 @@ struct CoordinatesBackend {
   bool (*equivalent)(const CoordinateSystem& a, const CoordinateSystem& b);
   // Transformations, as handles of the module's own.
   void* (*createTransform)(const CoordinateSystem& from, const CoordinateSystem& to, const LonLatBox& area,
-                           std::string& error);
+                           bool allowFallback, TransformQuality& quality, std::string& error);
   void* (*cloneTransform)(const void* transform);
   void (*destroyTransform)(void* transform);
   // direction 1 forward, -1 inverse; the index of the first point that failed, or count.

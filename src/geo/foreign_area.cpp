@@ -10,11 +10,11 @@ constexpr int kOutlineSteps = 64;  // points along each edge, or around a circle
 
 std::unique_ptr<ForeignArea> ForeignArea::rectangle(const CoordinateSystem& dem, const CoordinateSystem& system,
                                                     const LonLatBox& area, double minX, double minY, double maxX,
-                                                    double maxY, std::string& error) {
+                                                    double maxY, std::string& error, bool allowFallback) {
   std::unique_ptr<ForeignArea> a(new ForeignArea);
   a->shape_ = Shape::Rectangle;
   a->minX_ = minX, a->minY_ = minY, a->maxX_ = maxX, a->maxY_ = maxY;
-  a->toSelection_ = PointTransform::create(dem, system, area, error);
+  a->toSelection_ = PointTransform::create(dem, system, area, error, allowFallback);
   if (!a->toSelection_) return nullptr;
   std::vector<double> xs, ys;
   for (int i = 0; i <= kOutlineSteps; ++i) {
@@ -28,7 +28,7 @@ std::unique_ptr<ForeignArea> ForeignArea::rectangle(const CoordinateSystem& dem,
 
 std::unique_ptr<ForeignArea> ForeignArea::circle(const CoordinateSystem& dem, const CoordinateSystem& system,
                                                  const LonLatBox& area, double centerX, double centerY,
-                                                 double radiusMetres, std::string& error) {
+                                                 double radiusMetres, std::string& error, bool allowFallback) {
   std::optional<CoordinateSystem> geographic = geographicOf(system, error);
   if (!geographic) return nullptr;
   std::unique_ptr<ForeignArea> a(new ForeignArea);
@@ -44,7 +44,7 @@ std::unique_ptr<ForeignArea> ForeignArea::circle(const CoordinateSystem& dem, co
     return nullptr;
   }
   a->centerLon_ = lon, a->centerLat_ = lat, a->radius_ = radiusMetres;
-  a->toSelection_ = PointTransform::create(dem, *geographic, area, error);
+  a->toSelection_ = PointTransform::create(dem, *geographic, area, error, allowFallback);
   if (!a->toSelection_) return nullptr;
   std::vector<double> xs, ys;
   for (int i = 0; i < 4 * kOutlineSteps; ++i) {
@@ -59,8 +59,8 @@ std::unique_ptr<ForeignArea> ForeignArea::circle(const CoordinateSystem& dem, co
 std::unique_ptr<ForeignArea> ForeignArea::polygon(const CoordinateSystem& dem, const CoordinateSystem& system,
                                                   const LonLatBox& area, std::unique_ptr<ColumnArea> polygon,
                                                   double minX, double minY, double maxX, double maxY,
-                                                  std::string& error) {
-  std::unique_ptr<ForeignArea> a = rectangle(dem, system, area, minX, minY, maxX, maxY, error);
+                                                  std::string& error, bool allowFallback) {
+  std::unique_ptr<ForeignArea> a = rectangle(dem, system, area, minX, minY, maxX, maxY, error, allowFallback);
   if (!a) return nullptr;
   a->shape_ = Shape::Polygon;
   a->polygon_ = std::move(polygon);

@@ -21,17 +21,17 @@ class ForeignArea : public ColumnArea {
   // MINX MINY MAXX MAXY in `system`, edges inside.
   static std::unique_ptr<ForeignArea> rectangle(const CoordinateSystem& dem, const CoordinateSystem& system,
                                                 const LonLatBox& area, double minX, double minY, double maxX,
-                                                double maxY, std::string& error);
+                                                double maxY, std::string& error, bool allowFallback = false);
   // A centre in `system` and a radius in metres along the ellipsoid
   // (geodesic distance), the circle's edge inside.
   static std::unique_ptr<ForeignArea> circle(const CoordinateSystem& dem, const CoordinateSystem& system,
                                              const LonLatBox& area, double centerX, double centerY,
-                                             double radiusMetres, std::string& error);
+                                             double radiusMetres, std::string& error, bool allowFallback = false);
   // A polygon (ColumnArea of its own) whose vertices are in `system`.
   static std::unique_ptr<ForeignArea> polygon(const CoordinateSystem& dem, const CoordinateSystem& system,
                                               const LonLatBox& area, std::unique_ptr<ColumnArea> polygon,
                                               double minX, double minY, double maxX, double maxY,
-                                              std::string& error);
+                                              std::string& error, bool allowFallback = false);
 
   std::unique_ptr<ColumnArea> clone() const override;
   void beginColumn(double x) override { x_ = x; }

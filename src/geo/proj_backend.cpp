@@ -31,6 +31,7 @@ struct Object {
   Object() = default;
   explicit Object(PJ* p) : pj(p) {}
   Object(const Object&) = delete;
+  Object(Object&& other) noexcept : pj(other.pj) { other.pj = nullptr; }
   Object& operator=(Object&& other) noexcept {
     std::swap(pj, other.pj);
     return *this;
@@ -170,19 +171,62 @@ std::string missingGrids(PJ_CONTEXT* ctx, const PJ* operation) {
   return missing;
 }
 
-PJ_OBJ_LIST* operations(PJ_CONTEXT* ctx, const PJ* from, const PJ* to, const LonLatBox& area,
-                        PROJ_GRID_AVAILABILITY_USE grids) {
+// Every operation PROJ knows from one system to the other for the area,
+// in its own order; with `usableOnly`, those whose grids are installed.
+std::vector<Object> operations(PJ_CONTEXT* ctx, const PJ* from, const PJ* to, const LonLatBox& area, bool usableOnly) {
   PJ_OPERATION_FACTORY_CONTEXT* factory = proj_create_operation_factory_context(ctx, nullptr);
   proj_operation_factory_context_set_area_of_interest(ctx, factory, area.west, area.south, area.east, area.north);
   proj_operation_factory_context_set_spatial_criterion(ctx, factory, PROJ_SPATIAL_CRITERION_PARTIAL_INTERSECTION);
-  proj_operation_factory_context_set_grid_availability_use(ctx, factory, grids);
+  proj_operation_factory_context_set_grid_availability_use(
+      ctx, factory,
+      usableOnly ? PROJ_GRID_AVAILABILITY_DISCARD_OPERATION_IF_MISSING_GRID : PROJ_GRID_AVAILABILITY_IGNORED);
   PJ_OBJ_LIST* list = proj_create_operations(ctx, from, to, factory);
   proj_operation_factory_context_destroy(factory);
-  return list;
+  std::vector<Object> found;
+  for (int i = 0; list && i < proj_list_get_count(list); ++i) found.emplace_back(proj_list_get(ctx, list, i));
+  if (list) proj_list_destroy(list);
+  return found;
+}
+
+// Conversions alone (a projection, its inverse, axis order): no datum
+// shift, exact whatever PROJ's database says of its accuracy.
+bool exact(PJ_CONTEXT* ctx, const PJ* operation) {
+  PJ_TYPE type = proj_get_type(operation);
+  if (type == PJ_TYPE_CONVERSION) return true;
+  if (type != PJ_TYPE_CONCATENATED_OPERATION) return false;
+  for (int i = 0; i < proj_concatoperation_get_step_count(ctx, operation); ++i) {
+    Object step(proj_concatoperation_get_step(ctx, operation, i));
+    if (!step || proj_get_type(step.pj) != PJ_TYPE_CONVERSION) return false;
+  }
+  return true;
+}
+
+// The accuracy in metres, -1 where it is not known (a ballpark is none).
+double accuracyOf(PJ_CONTEXT* ctx, const PJ* operation) {
+  if (exact(ctx, operation)) return 0;
+  if (proj_coordoperation_has_ballpark_transformation(ctx, operation)) return -1;
+  return proj_coordoperation_get_accuracy(ctx, operation);
+}
+
+// The most accurate of `ops` (an unknown accuracy last), PROJ's order between equals.
+const Object* mostAccurate(PJ_CONTEXT* ctx, const std::vector<Object>& ops) {
+  const Object* best = nullptr;
+  double bestAccuracy = -1;
+  for (const Object& op : ops) {
+    double a = accuracyOf(ctx, op.pj);
+    if (!best || (a >= 0 && (bestAccuracy < 0 || a < bestAccuracy))) best = &op, bestAccuracy = a;
+  }
+  return best;
+}
+
+std::string metres(double accuracy) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g m", accuracy);
+  return text;
 }
 
 void* createTransform(const CoordinateSystem& from, const CoordinateSystem& to, const LonLatBox& area,
-                      std::string& error) {
+                      bool allowFallback, TransformQuality& quality, std::string& error) {
   auto pj = std::make_unique<Transform>();
   PJ_CONTEXT* ctx = pj->context.ctx;
   Object source(proj_create(ctx, from.definition.c_str())), target(proj_create(ctx, to.definition.c_str()));
@@ -190,35 +234,41 @@ void* createTransform(const CoordinateSystem& from, const CoordinateSystem& to, 
     error = "PROJ cannot read the coordinate system: " + pj->context.error();
     return nullptr;
   }
-  PJ_OBJ_LIST* usable = operations(ctx, source.pj, target.pj, area, PROJ_GRID_AVAILABILITY_DISCARD_OPERATION_IF_MISSING_GRID);
-  Object chosen(usable && proj_list_get_count(usable) > 0 ? proj_list_get(ctx, usable, 0) : nullptr);
-  if (usable) proj_list_destroy(usable);
-  if (!chosen) {
+  std::vector<Object> usable = operations(ctx, source.pj, target.pj, area, true);
+  const Object* chosenOne = mostAccurate(ctx, usable);
+  if (!chosenOne) {
     error = "PROJ has no transformation from " + from.describe() + " to " + to.describe();
     return nullptr;
   }
-  // The shift PROJ would rank first with every grid at hand: when its grid
-  // is missing and what is left ignores the datums, or is ten times less
-  // accurate (NAD27 to NAD83 by a Helmert shift of 11 m where the grid
-  // gives 0.15 m), the points would be silently off: refused.
-  PJ_OBJ_LIST* all = operations(ctx, source.pj, target.pj, area, PROJ_GRID_AVAILABILITY_IGNORED);
-  Object best(all && proj_list_get_count(all) > 0 ? proj_list_get(ctx, all, 0) : nullptr);
-  if (all) proj_list_destroy(all);
-  std::string missing = best ? missingGrids(ctx, best.pj) : "";
-  if (!missing.empty()) {
-    double bestAccuracy = proj_coordoperation_get_accuracy(ctx, best.pj);
-    double chosenAccuracy = proj_coordoperation_get_accuracy(ctx, chosen.pj);
-    bool worse = proj_coordoperation_has_ballpark_transformation(ctx, chosen.pj) ||
-                 (bestAccuracy > 0 && (chosenAccuracy < 0 || chosenAccuracy >= 10 * bestAccuracy));
-    if (worse) {
-      char accuracy[96] = "";
-      if (bestAccuracy > 0 && chosenAccuracy > 0)
-        std::snprintf(accuracy, sizeof accuracy, " (without it the shift is good to %g m, with it to %g m)",
-                      chosenAccuracy, bestAccuracy);
-      error = "the datum shift from " + from.describe() + " to " + to.describe() + " needs the grid " + missing +
-              ", which is not installed" + accuracy + ": put it in PROJ's data folder";
-      return nullptr;
+  const Object& chosen = *chosenOne;
+  quality.operation = proj_get_name(chosen.pj) ? proj_get_name(chosen.pj) : "";
+  quality.exact = exact(ctx, chosen.pj);
+  quality.accuracy = accuracyOf(ctx, chosen.pj);
+  // What every grid at hand would give: the most accurate operation PROJ
+  // knows for the area, installed or not.
+  std::vector<Object> all = operations(ctx, source.pj, target.pj, area, false);
+  const Object* best = mostAccurate(ctx, all);
+  double bestAccuracy = best ? accuracyOf(ctx, best->pj) : -1;
+  std::string missing = best ? missingGrids(ctx, best->pj) : "";
+  bool better = !missing.empty() && bestAccuracy >= 0 && (quality.accuracy < 0 || bestAccuracy < quality.accuracy);
+  if (better) quality.passedOver = "the grid " + missing + ", not installed, would give " + metres(bestAccuracy);
+  bool unknown = !quality.exact && quality.accuracy < 0;
+  bool tooCoarse = quality.accuracy > 5 && better;
+  if (!allowFallback && (unknown || tooCoarse)) {
+    std::string shift = "the datum shift from " + from.describe() + " to " + to.describe();
+    if (better) {
+      error = shift + " needs the grid " + missing + ", which is not installed: without it the shift is good to " +
+              (unknown ? "an unknown accuracy" : "only " + metres(quality.accuracy)) + " (" + quality.operation +
+              "), with it to " + metres(bestAccuracy) + ". Put " + missing + " in PROJ's folder for grids, " +
+              proj_context_get_user_writable_directory(ctx, false) + " (projsync --file " + missing +
+              " fetches it there), or let PROJ fetch grids as it needs them (PROJ_NETWORK=ON); or take the less "
+              "accurate shift with --allow-fallback";
+    } else {
+      error = shift + " is of no known accuracy (" + quality.operation +
+              "): PROJ knows no datum shift between them here, and this one may be off by tens of metres; take it "
+              "with --allow-fallback, or name a system whose datum PROJ can relate";
     }
+    return nullptr;
   }
   pj->operation = Object(proj_normalize_for_visualization(ctx, chosen.pj));
   if (!pj->operation) {

@@ -392,3 +392,89 @@ TEST(Coordinates, GeoJsonIsLongitudeAndLatitudeInEveryCommand) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("a GeoJSON polygon is in longitude and latitude"), std::string::npos) << refused.err;
 }
+
+namespace {
+
+// Three profiles of three posts from (x, y) in UTM zone `zone` on `datum`.
+std::string placedDem(const std::string& name, int zone, int datum, double x, double y) {
+  fixture::DemFile dem = metricDem(x, y, x + 60, y + 60);
+  dem.planimetric(1).zone(zone).horizontalDatum(datum).elevationRange(0, 1000);
+  for (int c = 0; c < 3; ++c) dem.profile(x + 30 * c, y, {1, 2, 3});
+  return dem.write(fixture::tempPath(name));
+}
+
+}  // namespace
+
+TEST(Coordinates, EveryDatumShiftIsJudgedByOneRule) {
+  // Colorado, where PROJ knows NADCON grids Debian does not ship.
+  std::string nad27 = placedDem("colorado-nad27.dem", 13, 1, 500000, 4400000);
+  std::string nad83 = placedDem("colorado-nad83.dem", 13, 4, 500000, 4400000);
+  std::string wgs84 = placedDem("colorado-wgs84.dem", 13, 3, 500000, 4400000);
+  std::string out = fixture::tempPath("judged.csv");
+  struct Case {
+    std::string dem, target;
+    bool refused;         // without --allow-fallback
+    std::string said;     // on standard error when taken
+    double accuracy;      // of what is taken (-1 unknown)
+  } cases[] = {
+      // NAD27 to WGS 84 however spelt: 7 m at best without the grid that gives 2.
+      {nad27, "EPSG:4326", true, "good to about 7 m; the grid", 7},
+      {nad27, "EPSG:32613", true, "good to about 7 m; the grid", 7},
+      {nad27, "EPSG:4269", true, "good to about 11 m; the grid", 11},
+      // The shift everyone uses: 4 m, said, not refused.
+      {nad83, "EPSG:4326", false, "good to about 4 m", 4},
+      // A datum given by a bare +towgs84: nothing known of its accuracy.
+      {nad83, "+proj=longlat +ellps=GRS80 +towgs84=0,0,0 +type=crs", true, "good to no known accuracy", -1},
+      // No datum shift at all: exact, nothing said.
+      {wgs84, "EPSG:4326", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dem + " to " + c.target);
+    for (bool fallback : {false, true}) {
+      std::vector<std::string> args = {"export", c.dem, "--rect", "0", "0", "9999999", "9999999", "--t-srs", c.target,
+                                       "--json", "-o", out};
+      if (fallback) args.push_back("--allow-fallback");
+      CliRun run = cli(args);
+      if (c.refused && !fallback) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("--allow-fallback"), std::string::npos) << run.err;
+        if (c.accuracy > 0) {
+          EXPECT_NE(run.err.find("needs the grid "), std::string::npos) << run.err;
+          EXPECT_NE(run.err.find("(projsync --file "), std::string::npos) << run.err;
+          EXPECT_NE(run.err.find("PROJ_NETWORK=ON"), std::string::npos) << run.err;
+        }
+        continue;
+      }
+      ASSERT_EQ(run.status, 0) << run.err;
+      if (c.said.empty())
+        EXPECT_EQ(run.err, "");
+      else
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+      nlohmann::json j = nlohmann::json::parse(run.out);
+      EXPECT_EQ(j["transformation"]["accuracy"], c.accuracy < 0 ? nlohmann::json() : nlohmann::json(c.accuracy));
+    }
+  }
+}
+
+#if !defined(_WIN32)
+TEST(Coordinates, AGridThatIsInstalledIsUsed) {
+  // Hesse, on WGS 84, to Gauss-Krueger on DHDN: Debian ships BETA2007.gsb
+  // (1 m); without it PROJ's best is a Helmert shift of 3 m, said.
+  std::string dem = placedDem("hesse.dem", 32, 3, 500000, 5550000);
+  std::string data = fixture::tempPath("proj-data");
+  std::filesystem::create_directories(data);
+  for (const auto& entry : std::filesystem::directory_iterator("/usr/share/proj"))
+    if (entry.path().filename() != "BETA2007.gsb")
+      std::filesystem::create_symlink(entry.path(), data + "/" + entry.path().filename().string());
+  std::string out = fixture::tempPath("hesse.csv"), said = fixture::tempPath("hesse.err");
+  std::string command = std::string(TARNWICK_CLI) + " export " + dem + " --rect 0 0 9999999 9999999 --t-srs EPSG:31467 --json -o " + out;
+  ASSERT_EQ(std::system((command + " > " + said + ".json 2> " + said).c_str()), 0);
+  EXPECT_EQ(slurp(said), "");
+  EXPECT_EQ(nlohmann::json::parse(slurp(said + ".json"))["transformation"]["accuracy"], 1.0);
+  ASSERT_EQ(std::system(("PROJ_DATA=" + data + " " + command + " > " + said + ".json 2> " + said).c_str()), 0);
+  EXPECT_NE(slurp(said).find("good to about 3 m; the grid de_adv_BETA2007.tif, not installed, would give 1 m"),
+            std::string::npos)
+      << slurp(said);
+  EXPECT_EQ(nlohmann::json::parse(slurp(said + ".json"))["transformation"]["accuracy"], 3.0);
+}
+#endif
