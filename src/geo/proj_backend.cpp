@@ -257,12 +257,18 @@ void* createTransform(const CoordinateSystem& from, const CoordinateSystem& to, 
   if (!allowFallback && (unknown || tooCoarse)) {
     std::string shift = "the datum shift from " + from.describe() + " to " + to.describe();
     if (better) {
-      error = shift + " needs the grid " + missing + ", which is not installed: without it the shift is good to " +
-              (unknown ? "an unknown accuracy" : "only " + metres(quality.accuracy)) + " (" + quality.operation +
-              "), with it to " + metres(bestAccuracy) + ". Put " + missing + " in PROJ's folder for grids, " +
-              proj_context_get_user_writable_directory(ctx, false) + " (projsync --file " + missing +
-              " fetches it there), or let PROJ fetch grids as it needs them (PROJ_NETWORK=ON); or take the less "
-              "accurate shift with --allow-fallback";
+      bool several = missing.find(", ") != std::string::npos;
+      std::string fetch = "projsync --file " + missing;
+      for (std::size_t at = fetch.find(", "); at != std::string::npos; at = fetch.find(", ", at))
+        fetch.replace(at, 2, "; projsync --file "), at += 2;
+      error = shift + (several ? " needs the grids " : " needs the grid ") + missing +
+              (several ? ", which are not installed: without them" : ", which is not installed: without it") +
+              " the shift is good to " + (unknown ? "an unknown accuracy" : "only " + metres(quality.accuracy)) +
+              " (" + quality.operation + "), " + (several ? "with them" : "with it") + " to " +
+              metres(bestAccuracy) + ". Put " + (several ? "them" : missing) + " in PROJ's folder for grids, " +
+              proj_context_get_user_writable_directory(ctx, false) + " (" + fetch + " fetches " +
+              (several ? "them" : "it") + " there), or let PROJ fetch grids as it needs them (PROJ_NETWORK=ON); or "
+              "take the less accurate shift with --allow-fallback";
     } else {
       error = shift + " is of no known accuracy (" + quality.operation +
               "): PROJ knows no datum shift between them here, and this one may be off by tens of metres; take it "

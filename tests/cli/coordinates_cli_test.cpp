@@ -439,7 +439,7 @@ TEST(Coordinates, EveryDatumShiftIsJudgedByOneRule) {
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find("--allow-fallback"), std::string::npos) << run.err;
         if (c.accuracy > 0) {
-          EXPECT_NE(run.err.find("needs the grid "), std::string::npos) << run.err;
+          EXPECT_NE(run.err.find(" needs the grid"), std::string::npos) << run.err;  // or grids
           EXPECT_NE(run.err.find("(projsync --file "), std::string::npos) << run.err;
           EXPECT_NE(run.err.find("PROJ_NETWORK=ON"), std::string::npos) << run.err;
         }
