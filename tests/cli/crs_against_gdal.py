@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The coordinate system tarnwick-cli info names for DEM files GDAL writes,
 one for each horizontal datum and a zone of the south, against the system
-GDAL reads from the same file. Skipped (77) where GDAL's Python bindings
-are not installed.
+GDAL reads from the same file; and the corners, spacing and datum info
+gives against what GDAL was given to write.
+Skipped (77) where GDAL's Python bindings are not installed.
     crs_against_gdal.py TARNWICK_CLI"""
 import json
 import os
@@ -55,6 +56,17 @@ def main():
             print("%-24s GDAL reads EPSG:%s, tarnwick-cli names %s: %s" %
                   (datum, known.GetAuthorityCode(None), code, "same" if same else "DIFFERENT"))
             failures += not same
+            # The posts GDAL was given to write (its own reading of such a
+            # file adds a row of no data), the spacing, the datum by name.
+            west, north = 500000, (7000600 if epsg == 32733 else 4000600)
+            corners = info["corners"]
+            placed = (corners["northWest"] == [west, north] and corners["southEast"] == [west + 570, north - 570] and
+                      info["spacing"]["x"] == 30 and info["spacing"]["y"] == 30 and
+                      datum.startswith(info["horizontalDatum"]))
+            print("%-24s posts written from (%g, %g), 30 m apart; tarnwick-cli's corners %s to %s, datum %s: %s" %
+                  (datum, west, north, corners["northWest"], corners["southEast"], info["horizontalDatum"],
+                   "same" if placed else "DIFFERENT"))
+            failures += not placed
     return 1 if failures else 0
 
 
