@@ -166,8 +166,7 @@ int report(const ExportRequest& r, const OutputFile& output, const ExportOutcome
   switch (outcome.failure) {
     case ExportOutcome::Failure::None: break;
     case ExportOutcome::Failure::NotOneGrid: err << "tarnwick-cli: " << outcome.error << '\n'; return 1;
-    case ExportOutcome::Failure::DemUnopenable: err << "The DEM file could not be opened:\n" << r.dems[0] << '\n'; return 1;
-    case ExportOutcome::Failure::OutputUnwritable: err << "The point file could not be written:\n" << name << '\n'; return 1;
+    default: err << outcome.failureText(name, r.dems[0]) << '\n'; return 1;
   }
   if (!outcome.notTransformed.empty()) {
     err << "tarnwick-cli: " << outcome.notTransformed << "; " << wentOut(" before it") << '\n';

@@ -73,12 +73,11 @@ ExportJob jobOfRecord() {
 
 void exportPoints(HWND owner) {
   last = runExportJob(jobOfRecord());
-  switch (last.failure) {
-    case ExportOutcome::Failure::None: break;
-    case ExportOutcome::Failure::DemUnopenable:
-      return showError(owner, "The DEM file could not be opened:\n", app.demPath);
-    default:
-      return showError(owner, "The point file could not be written:\n", app.outPath);
+  std::string failed = last.failureText(app.outPath, app.demPath);
+  if (!failed.empty()) {
+    copyText(app.lineText, failed.c_str());
+    MessageBoxA(owner, app.lineText, "Error", MB_OK | MB_ICONEXCLAMATION);
+    return;
   }
   copyText(app.lineText, last.endedEarly ? "The DEM file ended early.\n" : "");
   appendText(app.lineText, last.completion(app.outPath, options.skipVoids).c_str());

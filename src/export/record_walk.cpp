@@ -47,5 +47,6 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
   if (job.progress) job.progress(1.0);
   // A file shorter than its profiles say fails the stream on the way.
   outcome.endedEarly = cutShort || app.demStream.failed();
+  if (outcome.endedEarly) outcome.endedEarlyIn = job.sources.front().path;
   app.demStream.close();
 }

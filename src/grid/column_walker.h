@@ -153,10 +153,12 @@ void ColumnWalker::column(std::int64_t column, Sink& sink) {
           z.length = ElevationFields::describe(z.stored, *source, otherText);
           z.text = otherText;
         }
-        if (!read)
-          counts.endedEarly = true;
-        else
+        if (read) {
           decision_.write(sink, x, y, z, counts);
+        } else {
+          if (!counts.endedEarly) counts.endedEarlyIn = primary.file->source->path;
+          counts.endedEarly = true;
+        }
       }
       skipped = skipped == n ? 0 : skipped + 1;
       cursor.step();

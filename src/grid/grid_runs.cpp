@@ -39,6 +39,7 @@ void writeOnOneThread(const GridIndex& index, const ExportJob& job, const std::v
   outcome.written = walker.counts.written;
   outcome.voidsSkipped = walker.counts.voidsSkipped;
   outcome.endedEarly = walker.counts.endedEarly;
+  outcome.endedEarlyIn = walker.counts.endedEarlyIn;
   outcome.notTransformed = walker.counts.notTransformed;
 }
 
@@ -139,6 +140,7 @@ struct WriteRun : Stage {
       p.out.writeBlock(run->text.data(), run->text.size());
       p.total.written += counts.written;
       p.total.voidsSkipped += counts.voidsSkipped;
+      if (!p.total.endedEarly) p.total.endedEarlyIn = counts.endedEarlyIn;
       p.total.endedEarly = p.total.endedEarly || counts.endedEarly;
       p.total.notTransformed = counts.notTransformed;
       if (p.job.progress) p.job.progress(double(run->to) / double(p.visited.size()));

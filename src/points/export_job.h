@@ -94,6 +94,7 @@ struct ExportOutcome {
   std::int32_t written = 0;
   std::int32_t voidsSkipped = 0;
   bool endedEarly = false;           // an included post lay past the file's end
+  std::string endedEarlyIn;          // the first file that did
   std::string notTransformed;        // the first point that could not be transformed, and why; none after it is written
   std::vector<std::string> filesWalked;  // west to east by their first column
   // Why nothing (or not all) was written, when something failed before or
@@ -103,6 +104,16 @@ struct ExportOutcome {
   std::string error;                 // NotOneGrid: which files, and where
   bool byGrid = false;               // the grid engine wrote it (else the record's walk)
 
+  // The words for a failure before or after the walk, as the window's box
+  // and the command line say them; empty for none (and for NotOneGrid,
+  // whose words are `error`).
+  std::string failureText(const std::string& outputName, const std::string& demName) const {
+    switch (failure) {
+      case Failure::OutputUnwritable: return "The point file could not be written:\n" + outputName;
+      case Failure::DemUnopenable: return "The DEM file could not be opened:\n" + demName;
+      default: return "";
+    }
+  }
   // "N points written to OUT", and ", M voids left out" when they were.
   std::string completion(const std::string& outputName, bool skipVoids) const {
     std::string line = std::to_string(written) + " points written to " + outputName;

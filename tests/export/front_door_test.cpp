@@ -128,6 +128,24 @@ TEST_F(FrontDoor, EveryFieldThroughEveryEngine) {
   }
 }
 
+TEST_F(FrontDoor, EachEngineSaysWhichFileEndedEarly) {
+  std::string whole = slurp(wideDem().write(fixture::tempPath("whole.dem")));
+  std::string cut = writeBytes(fixture::tempPath("cut.dem"), whole.substr(0, 1024 + 99 * 2048 + 700));
+  ASSERT_EQ(session->read(cut), "");
+  for (ExportJob::Engine engine : {ExportJob::Engine::RecordWalk, ExportJob::Engine::Grid}) {
+    ExportJob job;
+    job.sources = {sourceOfRecord()};
+    job.selection = {ExportSelection::Shape::Rectangle, 0, 0, 9999999, 9999999};
+    job.output = fixture::tempPath("cut.csv");
+    job.engine = engine, job.threads = 2;
+    ExportOutcome outcome = runExportJob(job);
+    EXPECT_EQ(outcome.failure, ExportOutcome::Failure::None) << outcome.error;
+    EXPECT_TRUE(outcome.endedEarly);
+    EXPECT_EQ(outcome.endedEarlyIn, cut);
+    EXPECT_EQ(outcome.written, 99 * 300 + 92);  // cut in the last profile: every header is there
+  }
+}
+
 TEST_F(FrontDoor, TheWindowTakesTheGridEngineForARegularGridOnly) {
   fixture::DemFile regular = wideDem();
   fixture::DemFile irregular = wideDem().profile(499000, 4000000, {1, 2, 3});  // a profile west of the first
