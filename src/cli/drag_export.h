@@ -6,6 +6,6 @@
 
 #include <ostream>
 
-#include "cli/export_command.h"
+#include "cli/export_request.h"
 
 int exportByDrag(const ExportRequest& r, std::ostream& out, std::ostream& err);

@@ -56,7 +56,7 @@ std::int64_t postsOf(const std::vector<Facts>& facts) {
   return posts;
 }
 
-std::string text(double value) {
+std::string plain(double value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.10g", value);
   return buffer;
@@ -84,9 +84,9 @@ std::string outsideEveryDem(const ExportRequest& r, const PolygonArea* polygon, 
     all.minX = std::min(all.minX, e.minX), all.minY = std::min(all.minY, e.minY);
     all.maxX = std::max(all.maxX, e.maxX), all.maxY = std::max(all.maxY, e.maxY);
   }
-  return "the selection (x " + text(minX) + " to " + text(maxX) + ", y " + text(minY) + " to " + text(maxY) +
-         ") lies outside every DEM (" + (dems.size() > 1 ? "their extent: x " : "its extent: x ") + text(all.minX) +
-         " to " + text(all.maxX) + ", y " + text(all.minY) + " to " + text(all.maxY) + ")";
+  return "the selection (x " + plain(minX) + " to " + plain(maxX) + ", y " + plain(minY) + " to " + plain(maxY) +
+         ") lies outside every DEM (" + (dems.size() > 1 ? "their extent: x " : "its extent: x ") + plain(all.minX) +
+         " to " + plain(all.maxX) + ", y " + plain(all.minY) + " to " + plain(all.maxY) + ")";
 }
 
 // The share done as the tools of the trade print it, 0...10...20... 100 - done.:

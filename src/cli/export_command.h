@@ -5,26 +5,8 @@
 #pragma once
 
 #include <ostream>
-#include <string>
-#include <vector>
 
-struct ExportRequest {
-  std::vector<std::string> dems;
-  std::string out, format = "csv", voids = "keep", polygon;
-  std::string targetSystem, selectionSystem;  // --t-srs, --s-srs
-  std::string zUnits;                         // --z-units: m, ft, us-ft; empty as written
-  bool allowFallback = false;                 // --allow-fallback: a less accurate datum shift, knowingly
-  int thin = 0;
-  int threads = 1;  // above 1: the export on that many threads
-  bool header = false, json = false;
-  bool progress = false;  // --progress: the share done on standard error, whatever it is
-  std::vector<double> rect, circle;
-  std::vector<int> dragRect, dragCircle;
-
-  bool dragged() const { return !dragRect.empty() || !dragCircle.empty(); }
-  bool toStandardOutput() const { return out == "-"; }
-  bool inSystems() const { return !targetSystem.empty() || !selectionSystem.empty(); }
-};
+#include "cli/export_request.h"
 
 // Returns the exit status: 0 written, 1 a failure (said on `err`).
 int runExport(const ExportRequest& request, std::ostream& out, std::ostream& err);

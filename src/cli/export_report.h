@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/export_command.h"
+#include "cli/export_request.h"
 #include "points/export_job.h"
 
 // What the written points are: the units of x and y, and of z, in words;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/export_command.h"
+#include "cli/export_request.h"
 #include "geo/coordinates.h"
 #include "points/column_area.h"
 

@@ -1,0 +1,23 @@
+// What tarnwick-cli export is asked, option by option, as CLI11 reads it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ExportRequest {
+  std::vector<std::string> dems;
+  std::string out, format = "csv", voids = "keep", polygon;
+  std::string targetSystem, selectionSystem;  // --t-srs, --s-srs
+  std::string zUnits;                         // --z-units: m, ft, us-ft; empty as written
+  bool allowFallback = false;                 // --allow-fallback: a less accurate datum shift, knowingly
+  int thin = 0;
+  int threads = 1;  // above 1: the export on that many threads
+  bool header = false, json = false;
+  bool progress = false;  // --progress: the share done on standard error, whatever it is
+  std::vector<double> rect, circle;
+  std::vector<int> dragRect, dragCircle;
+
+  bool dragged() const { return !dragRect.empty() || !dragCircle.empty(); }
+  bool toStandardOutput() const { return out == "-"; }
+  bool inSystems() const { return !targetSystem.empty() || !selectionSystem.empty(); }
+};
