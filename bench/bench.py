@@ -204,7 +204,10 @@ def main():
                 "--threads", "2", "--t-srs", "EPSG:4326", "-o", out + ".lonlat.csv"]
         if args.before:
             before = os.path.join(args.before, "src", "tarnwick-cli")
-            commands["before: export"] = [before, "export", dem, "--rect"] + extent(dem) + ["-o", out + ".before.csv"]
+            commands["before: export"] = [before, "export", dem, "--rect"] + extent(dem) + ["--threads", "1", "-o",
+                                                                                             out + ".before.csv"]
+            commands["before: all cores"] = [before, "export", dem, "--rect"] + extent(dem) + [
+                "-o", out + ".before-cores.csv"]
             commands["before: render"] = [before, "render", dem, "-o", out + ".before.png"]
         runs = {name: [] for name in commands}
         gdal_runs = max(1, args.runs if n < 3000 else min(args.runs, 3))
@@ -261,9 +264,11 @@ def main():
         if args.before:
             same = all(open(out + ext, "rb").read() == open(out + ".before" + ext, "rb").read()
                        for ext in (".csv", ".png"))
-            print("  export takes %.3f, render %.3f times the build before's; outputs %s" %
-                  (export / median["before: export"], median["tarnwick render"] / median["before: render"],
-                   "byte-identical" if same else "DIFFER"))
+            same = same and open(out + ".cores.csv", "rb").read() == open(out + ".before-cores.csv", "rb").read()
+            print("  export on one thread takes %.3f, on all cores %.3f, render %.3f times the build before's; "
+                  "outputs %s" %
+                  (export / median["before: export"], median["export, all cores"] / median["before: all cores"],
+                   median["tarnwick render"] / median["before: render"], "byte-identical" if same else "DIFFER"))
             failed = failed or not same
         problem = check_agreement(out + ".csv", out + ".xyz")
         print("  exports agree with GDAL's: " + ("yes, every point" if not problem else "NO: " + problem))
