@@ -151,6 +151,46 @@ ExportSelection selectionOf(const ExportRequest& r, const ColumnArea* area) {
   return s;
 }
 
+// Each DEM read as File, Open reads it (the last stays in the record) and
+// checked against the first; false when one is refused, said on `err`.
+bool readDems(const ExportRequest& r, std::unique_ptr<Session>& session, std::vector<Facts>& facts,
+              std::ostream& err) {
+  bool several = r.dems.size() > 1;
+  for (const std::string& dem : r.dems) {
+    session.reset();  // the old session is gone before the new one starts
+    session = std::make_unique<Session>();
+    std::string failure = session->read(dem);
+    if (!failure.empty()) {
+      err << (several ? dem + ": " : "") << failure << '\n';
+      return false;
+    }
+    Facts f{app.groundUnitText, readHeaderSystem(dem).planimetric, app.zone, sourceOfRecord(),
+            {dem, double(app.minX), double(app.minY), double(app.maxX), double(app.maxY)}, app.totalPoints};
+    if (!facts.empty()) {
+      std::string differs = difference(facts.front(), f);
+      if (!differs.empty()) {
+        err << "tarnwick-cli: " << facts.front().source.path << " and " << dem << " differ in " << differs << '\n';
+        return false;
+      }
+    }
+    facts.push_back(f);
+  }
+  return true;
+}
+
+// What the written points are, for --json.
+OutputDescription describe(const ExportRequest& r, const ExportJob& job, const Systems& systems) {
+  OutputDescription d = unitsOfRecord();
+  if (!r.targetSystem.empty()) d.xy = systems.decimals == 9 ? "degrees" : "as " + r.targetSystem;
+  if (systems.transform) {
+    const TransformQuality& q = systems.transform->quality();
+    d.transformation = q.operation;
+    d.accuracy = q.exact ? 0 : q.accuracy;
+  }
+  if (job.zUnit != ZUnit::AsWritten) d.z = r.zUnits == "m" ? "metres" : r.zUnits == "ft" ? "feet" : "US survey feet";
+  return d;
+}
+
 // Says how the export ended; returns the exit status. A regular file that
 // failed was not written at all: the message says so, and how many points
 // a device, a pipe or standard output received.
@@ -197,7 +237,6 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   }
   if (r.dragged()) return exportByDrag(r, out, err);
 
-  bool several = r.dems.size() > 1;
   const std::string& output = r.out;
   for (std::size_t i = 0; i < r.dems.size(); ++i)
     for (std::size_t j = i + 1; j < r.dems.size(); ++j)
@@ -213,26 +252,7 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   // The last file read stays in the record: one DEM's is walked from there.
   std::unique_ptr<Session> session;
   std::vector<Facts> facts;
-  for (const std::string& dem : r.dems) {
-    session.reset();  // the old session is gone before the new one starts
-    session = std::make_unique<Session>();
-    std::string failure = session->read(dem);
-    if (!failure.empty()) {
-      err << (several ? dem + ": " : "") << failure << '\n';
-      return 1;
-    }
-    Facts f{app.groundUnitText, readHeaderSystem(dem).planimetric, app.zone,
-            sourceOfRecord(),
-            {dem, double(app.minX), double(app.minY), double(app.maxX), double(app.maxY)}, app.totalPoints};
-    if (!facts.empty()) {
-      std::string differs = difference(facts.front(), f);
-      if (!differs.empty()) {
-        err << "tarnwick-cli: " << facts.front().source.path << " and " << dem << " differ in " << differs << '\n';
-        return 1;
-      }
-    }
-    facts.push_back(f);
-  }
+  if (!readDems(r, session, facts, err)) return 1;
   std::vector<DemExtent> extents;
   ExportJob job;
   for (const Facts& f : facts) job.sources.push_back(f.source), extents.push_back(f.extent);
@@ -288,13 +308,6 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (whole && outcome.written == 0 && outcome.voidsSkipped == 0)
-    err << "tarnwick-cli: warning: the selection lies within the DEMs' extent but holds no post\n";
-  OutputDescription units = unitsOfRecord();
-  if (!r.targetSystem.empty()) units.xy = systems.decimals == 9 ? "degrees" : "as " + r.targetSystem;
-  if (systems.transform) {
-    units.transformation = systems.transform->quality().operation;
-    units.accuracy = systems.transform->quality().exact ? 0 : systems.transform->quality().accuracy;
-  }
-  if (job.zUnit != ZUnit::AsWritten) units.z = r.zUnits == "m" ? "metres" : r.zUnits == "ft" ? "feet" : "US survey feet";
-  return report(r, file, outcome, units, out, err);
+    err << "tarnwick-cli: warning: the selection holds no post of the DEMs\n";
+  return report(r, file, outcome, describe(r, job, systems), out, err);
 }

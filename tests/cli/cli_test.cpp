@@ -244,7 +244,7 @@ TEST(Cli, ASelectionOutsideEveryDemIsRefusedAndOneThatHoldsNoPostIsSaid) {
   CliRun run = cli({"export", dem, "--rect", "500001", "4000001", "500029", "4000029", "-o", out});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "0 points written to " + out + "\n");
-  EXPECT_EQ(run.err, "tarnwick-cli: warning: the selection lies within the DEMs' extent but holds no post\n");
+  EXPECT_EQ(run.err, "tarnwick-cli: warning: the selection holds no post of the DEMs\n");
   EXPECT_EQ(slurp(out), "");
 }
 
