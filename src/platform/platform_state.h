@@ -29,7 +29,7 @@ struct HMENU__ {
     std::vector<Item> items;
   };
   std::vector<Item> bar;
-  Item* find(UINT id);
+  Item* itemWithId(UINT id);
 };
 
 struct DialogItem {

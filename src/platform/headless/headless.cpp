@@ -164,7 +164,7 @@ std::vector<std::string> menuTexts(HWND window) {
 }
 
 bool menuChecked(HWND window, UINT id) {
-  HMENU__::Item* item = window->menu ? window->menu->find(id) : nullptr;
+  HMENU__::Item* item = window->menu ? window->menu->itemWithId(id) : nullptr;
   return item && item->checked;
 }
 

@@ -7,7 +7,7 @@
 
 using platform::state;
 
-HMENU__::Item* HMENU__::find(UINT id) {
+HMENU__::Item* HMENU__::itemWithId(UINT id) {
   struct Finder {
     static Item* in(std::vector<Item>& items, UINT id) {
       for (auto& item : items) {
@@ -171,7 +171,7 @@ HMENU WINAPI GetMenu(HWND window) { return platform::isWindow(window) ? window->
 
 DWORD WINAPI CheckMenuItem(HMENU menu, UINT item, UINT check) {
   if (!menu) return static_cast<DWORD>(-1);
-  HMENU__::Item* found = menu->find(item);
+  HMENU__::Item* found = menu->itemWithId(item);
   if (!found) return static_cast<DWORD>(-1);
   DWORD previous = found->checked ? MF_CHECKED : MF_UNCHECKED;
   found->checked = (check & MF_CHECKED) != 0;
