@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "resources/resource.h"
+#include "cli/dem_argument.h"
 #include "cli/session.h"
+#include "dem/profile_census.h"
 #include "state/app_state.h"
 #include "display/banner_text.h"
 #include "cli/export_command.h"
@@ -118,21 +120,36 @@ CLI::Validator existingFolder(bool standardOutput) {
       "");
 }
 
-int info(const std::string& dem, bool json, std::ostream& out, std::ostream& err) {
+// A file cut short, said as a warning: the header's count of profiles and
+// how many the file holds whole.
+void warnCutShort(const std::string& dem, const ProfileCensus& census, std::ostream& err) {
+  if (!census.cutShort()) return;
+  err << "tarnwick-cli: warning: " << dem << " ends early: its header promises " << census.promised
+      << " profiles, the file holds " << census.whole << " whole\n";
+}
+
+int info(const std::string& dem, bool json, bool readAny, std::ostream& out, std::ostream& err) {
   Session session;
-  std::string failure = session.open(dem);
+  DemArgument argument(dem, readAny);
+  std::string failure = argument.open(session, true);
   if (!failure.empty()) {
-    if (json)
-      out << jsonDump({{"fileRejected", 1}, {"mapShown", 0}, {"message", failure}}) << '\n';
-    else
-      err << failure << '\n';
+    if (json) {
+      nlohmann::json j{{"fileRejected", 1}, {"mapShown", 0}, {"message", failure}};
+      if (!argument.hint().empty()) j["hint"] = argument.hint();
+      out << jsonDump(j) << '\n';
+    } else {
+      sayRefusal(dem, failure, argument.hint(), err);
+    }
     return 1;
   }
+  const std::string& file = argument.readPath();
+  ProfileCensus census = censusOfProfiles(file, app.columnCount);
+  warnCutShort(dem, census, err);
   // The coordinate system the header names, where PROJ knows it.
   std::string why;
-  HeaderSystem codes = readHeaderSystem(dem);
+  HeaderSystem codes = readHeaderSystem(file);
   std::optional<CoordinateSystem> crs = systemOfHeader(codes, why);
-  HeaderPlacement placement = readHeaderPlacement(dem);
+  HeaderPlacement placement = readHeaderPlacement(file);
   std::string zWritten = app.convertFeet == 1 ? "metres" : unitName(codes.elevationUnit);
   if (json) {
     nlohmann::json j = stateJson();
@@ -146,6 +163,8 @@ int info(const std::string& dem, bool json, std::ostream& out, std::ostream& err
     j["units"] = {{"xy", orNull(unitName(codes.groundUnit))}, {"z", orNull(unitName(codes.elevationUnit))},
                   {"zWritten", orNull(zWritten)}};
     j["spacing"] = {{"x", placement.spacingX}, {"y", placement.spacingY}, {"z", placement.spacingZ}};
+    j["profiles"] = {{"promised", census.promised}, {"whole", census.whole}};
+    j["endedEarly"] = census.cutShort();
     out << jsonDump(j) << '\n';
     return 0;
   }
@@ -167,13 +186,15 @@ int info(const std::string& dem, bool json, std::ostream& out, std::ostream& err
   return 0;
 }
 
-int render(const std::string& dem, const std::string& png, std::ostream& err) {
+int render(const std::string& dem, const std::string& png, bool readAny, std::ostream& err) {
   Session session;
-  std::string failure = session.open(dem);
+  DemArgument argument(dem, readAny);
+  std::string failure = argument.open(session, true);
   if (!failure.empty()) {
-    err << failure << '\n';
+    sayRefusal(dem, failure, argument.hint(), err);
     return 1;
   }
+  warnCutShort(dem, censusOfProfiles(argument.readPath(), app.columnCount), err);
   if (!session.writePng(png)) {
     err << "tarnwick-cli: cannot write " << png << '\n';
     return 1;
@@ -196,12 +217,17 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       "output folder that does not exist).");
 
   std::string dem;
-  bool json = false;
+  bool json = false, readAny = false;
+  const std::string readAnyHelp =
+      "Also read what File, Open refuses but is a USGS DEM all the same: a file of any producer (no signature "
+      "needed), an arc-second grid (x and y in arc-seconds; its system the header's datum in longitude and latitude), "
+      "records ended by line breaks or written as lines, a file compressed with gzip or a zip archive holding one DEM";
   CLI::App* infoCommand = cli.add_subcommand(
       "info", "Open DEM as File, Open would and print the header facts the banner shows, one per line, then "
               "the coordinate system the header names (CRS: EPSG:26910 (NAD83 / UTM zone 10N)) or why it names "
               "none; a rejected file prints its message on standard error and exits with status 1.");
   infoCommand->add_option("DEM", dem, "The DEM file to open")->required();
+  infoCommand->add_flag("--read-any", readAny, readAnyHelp);
   infoCommand->add_flag("--json", json,
                         "Print the state after opening as one JSON object instead, with crs (its code and name, "
                         "or none: why); a rejected file: fileRejected, mapShown and the message");
@@ -211,6 +237,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       "render", "Open DEM as File, Open would (which paints the map) and write the whole client area, "
                 "954 x 696 pixels, as a PNG; a rejected file prints its message on standard error, status 1.");
   renderCommand->add_option("DEM", dem, "The DEM file to open")->required();
+  renderCommand->add_flag("--read-any", readAny, readAnyHelp);
   renderCommand->add_option("-o,--output", png, "The PNG file to write")->required()->check(existingFolder(false));
 
   ExportRequest request;
@@ -226,6 +253,9 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                                            std::numeric_limits<std::int32_t>::max());
   const CLI::Validator client = fieldRange(std::numeric_limits<std::int16_t>::min(),
                                            std::numeric_limits<std::int16_t>::max());
+  exportCommand->add_flag("--read-any", request.readAny,
+                          readAnyHelp + "; on an arc-second grid --rect and --circle (its radius too) are in "
+                                        "arc-seconds, and in degrees with --s-srs EPSG:4326");
   selections->add_option("--rect", request.rect, "MINX MINY MAXX MAXY: a rectangle in ground units")
       ->expected(4)
       ->check(ground);
@@ -296,8 +326,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     int status = cli.exit(e, out, err);  // 0 for --help, CLI11's own codes otherwise
     return status == 0 ? 0 : kUsageError;
   }
-  if (*infoCommand) return info(dem, json, out, err);
-  if (*renderCommand) return render(dem, png, err);
+  if (*infoCommand) return info(dem, json, readAny, out, err);
+  if (*renderCommand) return render(dem, png, readAny, err);
   if (*exportCommand) {
     if (request.dragged() && std::to_string(request.thin).size() > static_cast<std::size_t>(kRemoveFieldDigits)) {
       err << "tarnwick-cli: --thin: the export dialog takes at most " << kRemoveFieldDigits << " digits\n";

@@ -1,5 +1,6 @@
 #include "cli/drag_export.h"
 
+#include "cli/dem_argument.h"
 #include "cli/export_report.h"
 #include "cli/session.h"
 #include "export/point_writer.h"
@@ -19,9 +20,10 @@ struct OptionsScope {
 
 int exportByDrag(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   Session session;
-  std::string failure = session.open(r.dems[0]);
+  DemArgument dem(r.dems[0], r.readAny);
+  std::string failure = dem.open(session, true);
   if (!failure.empty()) {
-    err << failure << '\n';
+    sayRefusal(r.dems[0], failure, dem.hint(), err);
     return 1;
   }
   bool csv = r.format == "csv";

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/dem_argument.h"
 #include "cli/drag_export.h"
 #include "cli/export_report.h"
 #include "cli/export_systems.h"
@@ -31,6 +32,7 @@ struct Facts {
   ExportSource source;
   DemExtent extent;
   std::int64_t posts;  // as its profiles declare them
+  bool arcSeconds;     // x and y in arc-seconds (read with --read-any)
 };
 
 std::string difference(const Facts& a, const Facts& b) {
@@ -153,23 +155,29 @@ ExportSelection selectionOf(const ExportRequest& r, const ColumnArea* area) {
 
 // Each DEM read as File, Open reads it (the last stays in the record) and
 // checked against the first; false when one is refused, said on `err`.
-bool readDems(const ExportRequest& r, std::unique_ptr<Session>& session, std::vector<Facts>& facts,
-              std::ostream& err) {
+bool readDems(const ExportRequest& r, std::unique_ptr<Session>& session,
+              std::vector<std::unique_ptr<DemArgument>>& arguments, std::vector<Facts>& facts, std::ostream& err) {
   bool several = r.dems.size() > 1;
   for (const std::string& dem : r.dems) {
     session.reset();  // the old session is gone before the new one starts
     session = std::make_unique<Session>();
-    std::string failure = session->read(dem);
+    arguments.push_back(std::make_unique<DemArgument>(dem, r.readAny));
+    const DemArgument& argument = *arguments.back();
+    std::string failure = arguments.back()->open(*session, false);
     if (!failure.empty()) {
-      err << (several ? dem + ": " : "") << failure << '\n';
+      sayRefusal(dem, (several ? dem + ": " : "") + failure, argument.hint(), err);
       return false;
     }
-    Facts f{app.groundUnitText, readHeaderSystem(dem).planimetric, app.zone, sourceOfRecord(),
-            {dem, double(app.minX), double(app.minY), double(app.maxX), double(app.maxY)}, app.totalPoints};
+    const std::string& file = argument.readPath();
+    HeaderSystem codes = readHeaderSystem(file);
+    Facts f{app.groundUnitText, codes.planimetric, app.zone, sourceOfRecord(),
+            {dem, double(app.minX), double(app.minY), double(app.maxX), double(app.maxY), file}, app.totalPoints,
+            codes.planimetric == 0 && codes.groundUnit == 3};
+    f.source.name = dem;
     if (!facts.empty()) {
       std::string differs = difference(facts.front(), f);
       if (!differs.empty()) {
-        err << "tarnwick-cli: " << facts.front().source.path << " and " << dem << " differ in " << differs << '\n';
+        err << "tarnwick-cli: " << facts.front().source.named() << " and " << dem << " differ in " << differs << '\n';
         return false;
       }
     }
@@ -251,8 +259,9 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
     }
   // The last file read stays in the record: one DEM's is walked from there.
   std::unique_ptr<Session> session;
+  std::vector<std::unique_ptr<DemArgument>> arguments;  // their copies in the record layout live as long
   std::vector<Facts> facts;
-  if (!readDems(r, session, facts, err)) return 1;
+  if (!readDems(r, session, arguments, facts, err)) return 1;
   std::vector<DemExtent> extents;
   ExportJob job;
   for (const Facts& f : facts) job.sources.push_back(f.source), extents.push_back(f.extent);
@@ -287,6 +296,7 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
             : r.zUnits == "us-ft" ? ZUnit::UsSurveyFeet : ZUnit::AsWritten;
   job.transform = systems.transform.get();
   job.decimals = systems.decimals;
+  job.fractions = facts.front().arcSeconds;
   constexpr std::int64_t kLongExport = 4000000;  // posts
   std::shared_ptr<ProgressDots> dots;
   if (r.progress || (errorIsTerminal() && postsOf(facts) > kLongExport)) {

@@ -14,6 +14,7 @@ struct ExportRequest {
   int threads = 1;  // above 1: the export on that many threads
   bool header = false, json = false;
   bool progress = false;  // --progress: the share done on standard error, whatever it is
+  bool readAny = false;   // --read-any: any producer, arc-seconds, any layout
   std::vector<double> rect, circle;
   std::vector<int> dragRect, dragCircle;
 

@@ -62,7 +62,7 @@ std::string prepareSystems(const ExportRequest& r, const std::vector<DemExtent>&
   LonLatBox area{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   for (const DemExtent& f : dems) {
     std::string why;
-    std::optional<CoordinateSystem> crs = systemOfHeader(readHeaderSystem(f.path), why);
+    std::optional<CoordinateSystem> crs = systemOfHeader(readHeaderSystem(f.headerFile()), why);
     if (!crs && !r.inSystems())  // placed only for its GeoJSON polygon
       return f.path + ": " + why + "; a GeoJSON polygon is in longitude and latitude (or the system its crs names), "
              "so it needs the DEM's: give the polygon as WKT in the DEM's units";

@@ -15,8 +15,10 @@
 
 // A DEM as the export checks it: its path and its extent in ground units.
 struct DemExtent {
-  std::string path;
+  std::string path;  // as the user named it
   double minX, minY, maxX, maxY;
+  std::string header;  // the file its header is read from (a copy in the record layout); empty: path
+  const std::string& headerFile() const { return header.empty() ? path : header; }
 };
 
 struct Systems {

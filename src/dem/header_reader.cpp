@@ -1,6 +1,7 @@
 #include "dem/header_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "state/app_state.h"
@@ -17,6 +18,9 @@ const char* const kArcSecondMessage =
 const char* const kUnknownProducerMessage = "Can't read as valid DEM file.  ";
 const char* const kZeroExtentMessage = "Invalid or missing data in file.  ";
 const char* const kTooLargeMessage = "Can't read DEM files larger than 2 GB.  ";
+const char* const kProducerSignatures =
+    "\"Digital Elevation Model by Qarn\" at its start; \"- by Qarn\" or \"-24000 - by Qarn\" at the first \"-\" of "
+    "its first 29 characters; \"(SDTS2DEM v.0.018)\" at the first \"(\" of characters 40 to 98";
 
 namespace {
 
@@ -84,6 +88,26 @@ void readUnitText(std::int32_t position, char (&unitText)[8]) {
   char c = readAt(position, 1)[0];
   if (c == '1') copyText(unitText, " feet");
   if (c == '2') copyText(unitText, " meters");
+  if (c == '3' && app.readAny) copyText(unitText, " arcsec");
+}
+
+// A file of no known producer is named by the first 40 characters of its
+// header, the name field every producer fills.
+void nameFromHeader() {
+  readAt(0, 40, DemStream::kNoStop);
+  std::size_t length = std::strlen(app.fieldText);
+  while (length > 0 && (app.fieldText[length - 1] == ' ' || app.fieldText[length - 1] == '\0')) --length;
+  std::size_t start = 0;
+  while (start < length && app.fieldText[start] == ' ') ++start;
+  app.fieldText[length] = '\0';
+  copyText(app.topoName, app.fieldText + start);
+}
+
+// What --read-any lets through that no producer's check would have: the
+// spacings must step forward and a profile must be promised.
+bool usableWithoutProducer() {
+  return std::isfinite(app.exactSpacingX) && std::isfinite(app.exactSpacingY) && app.exactSpacingX > 0 &&
+         app.exactSpacingY > 0 && app.columnCount > 0;
 }
 
 std::int32_t cornerAt(std::int32_t position) { return truncate32(toRealD(readAt(position, kCornerWidth))); }
@@ -104,8 +128,8 @@ void readCorners() {
 const char* readDemFile() {
   app.demStream.open(app.demPath);
 
-  if (hasLineBreak()) return reject(kLineBreakMessage);
-  if (toInteger(readAt(kGroundUnitDigit, 1)) == 3) return reject(kArcSecondMessage);
+  if (!app.readAny && hasLineBreak()) return reject(kLineBreakMessage);
+  if (!app.readAny && toInteger(readAt(kGroundUnitDigit, 1)) == 3) return reject(kArcSecondMessage);
 
   // Some producers write the resolutions with Fortran D exponents too; read
   // as plain reals, 3.000000D+01 would be a 3 m grid instead of 30 m.
@@ -117,9 +141,13 @@ const char* readDemFile() {
 
   app.mapShown = 0;
   ProducerCode code = recogniseProducer();
+  if (code == NoMap && app.readAny) code = AnyProducer;
   if (code == NoMap) return reject(kUnknownProducerMessage);
   app.mapShown = code;
-  if (code != QarnTitle) composeTopoName(code);
+  if (code == AnyProducer)
+    nameFromHeader();
+  else if (code != QarnTitle)
+    composeTopoName(code);
 
   readUnitText(kGroundUnitDigit, app.groundUnitText);
   readUnitText(kElevUnitDigit, app.elevUnitText);
@@ -137,6 +165,7 @@ const char* readDemFile() {
   app.maxElevation = toSingle(toRealD(readNext(kElevationWidthA)));
   app.columnCount = wrap16(toInteger(readAt(kColumnCount, kColumnCountWidth)));
 
+  if (code == AnyProducer && !usableWithoutProducer()) return reject(kZeroExtentMessage);
   if (!countProfilePoints()) return reject(kTooLargeMessage);
 
   app.demStream.close();

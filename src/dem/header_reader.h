@@ -3,7 +3,8 @@
 #pragma once
 
 // The four producer signatures an accepted file carries (mapShown after Open).
-enum ProducerCode : short { NoMap = 0, QarnTitle = 1, QarnDash = 2, Sdts2Dem = 3, Qarn24000 = 4 };
+// AnyProducer: none of them, read with the command line's --read-any.
+enum ProducerCode : short { NoMap = 0, QarnTitle = 1, QarnDash = 2, Sdts2Dem = 3, Qarn24000 = 4, AnyProducer = 5 };
 
 extern const char* const kLineBreakMessage;
 extern const char* const kArcSecondMessage;
@@ -11,8 +12,13 @@ extern const char* const kUnknownProducerMessage;
 extern const char* const kZeroExtentMessage;
 extern const char* const kTooLargeMessage;
 
+// The signatures in words, as the checks look for them.
+extern const char* const kProducerSignatures;
+
 // Reads demPath. An accepted file leaves its producer code in mapShown and
 // gives null; a file it cannot use gives the text that says why, with
 // fileRejected 1 and mapShown 0. The stream is closed either way; showing
-// the text is the caller's.
+// the text is the caller's. With readAny set, a file of any producer and an
+// arc-second grid are read too, and what no producer's check would have let
+// through (a bad spacing, a count of no profiles) is refused as missing data.
 const char* readDemFile();

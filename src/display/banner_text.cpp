@@ -66,7 +66,12 @@ const char* composeBannerLine(BannerLine line) {
       break;
     case GridSpacingLine:
       copyText(app.lineText, "Grid Sp: ");
-      std::snprintf(app.fieldText, sizeof app.fieldText, "%d", app.gridSpacingX);
+      // A spacing of a fraction (an arc-second grid read with the command
+      // line's --read-any) is not cut to its whole part.
+      if (app.readAny && app.exactSpacingX != static_cast<float>(app.gridSpacingX))
+        std::snprintf(app.fieldText, sizeof app.fieldText, "%g", double(app.exactSpacingX));
+      else
+        std::snprintf(app.fieldText, sizeof app.fieldText, "%d", app.gridSpacingX);
       appendText(app.lineText, app.fieldText);
       appendText(app.lineText, app.groundUnitText);
       break;

@@ -37,7 +37,7 @@ ExportSource sourceOfRecord() {
   // Feet are written as metres on a grid in metres; on a grid in feet they stay feet.
   double zUnitMetres = app.elevUnitText[1] == 'f' && app.convertFeet != 1 ? 0.3048 : 1;
   return {app.demPath, app.exactSpacingX, app.exactSpacingY, app.vertRes, app.convertFeet, app.columnCount,
-          zUnitMetres};
+          zUnitMetres, app.demPath};
 }
 
 ExportOutcome runExportJob(const ExportJob& job) {

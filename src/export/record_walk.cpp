@@ -8,7 +8,7 @@
 #include "state/text_field.h"
 
 void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
-  outcome.filesWalked = {job.sources.front().path};
+  outcome.filesWalked = {job.sources.front().named()};
   app.demStream.open(app.demPath);
   if (app.demStream.failed()) {
     outcome.failure = ExportOutcome::Failure::DemUnopenable;
@@ -25,7 +25,7 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
       [&] {
         decision.endColumn(app.outStream, outcome);
         if (job.progress) job.progress(double(app.columnIndex) / double(app.columnCount));
-        x = CoordinateText::of(app.profileX);
+        x = CoordinateText::of(app.profileX, job.fractions);
         decision.beginColumn(app.profileX);
       },
       [&] {
@@ -41,12 +41,12 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
         z.stored = toReal(app.fieldText);
         z.length = formatElevation(elevationOf(z.stored, app.vertRes, app.convertFeet, factor), zText, kElevationText);
         z.text = zText;
-        decision.write(app.outStream, x, CoordinateText::of(app.pointY), z, outcome);
+        decision.write(app.outStream, x, CoordinateText::of(app.pointY, job.fractions), z, outcome);
       });
   decision.endColumn(app.outStream, outcome);
   if (job.progress) job.progress(1.0);
   // A file shorter than its profiles say fails the stream on the way.
   outcome.endedEarly = cutShort || app.demStream.failed();
-  if (outcome.endedEarly) outcome.endedEarlyIn = job.sources.front().path;
+  if (outcome.endedEarly) outcome.endedEarlyIn = job.sources.front().named();
   app.demStream.close();
 }

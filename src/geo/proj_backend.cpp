@@ -84,11 +84,43 @@ bool equivalent(const CoordinateSystem& one, const CoordinateSystem& other) {
   return a && b && proj_is_equivalent_to(a.pj, b.pj, PJ_COMP_EQUIVALENT);
 }
 
+constexpr double kArcSecond = 3.14159265358979323846 / 648000;  // radians
+constexpr double kDegree = 3.14159265358979323846 / 180;
+
+// An arc-second grid's system: longitude and latitude on the header's datum,
+// longitude first, in arc-seconds as the file stores them. PROJ carries the
+// unit through every transformation; `info` names it by the datum's EPSG
+// system, as other programs do (its Units line says arc-seconds).
+std::optional<CoordinateSystem> arcSecondSystem(Context& c, const Object& geodetic, const Datum* datum,
+                                                std::string& why) {
+  Object lonLat(geodetic ? proj_normalize_for_visualization(c.ctx, geodetic.pj) : nullptr);
+  Object crs(lonLat ? proj_crs_alter_cs_angular_unit(c.ctx, lonLat.pj, "arc-second", kArcSecond, "EPSG", "9104")
+                    : nullptr);
+  if (!crs) {
+    why += c.error();
+    return std::nullopt;
+  }
+  why.clear();
+  CoordinateSystem s = describe(c.ctx, crs.pj);
+  s.code = std::string("EPSG:") + datum->geodetic;
+  s.name = datum->name;
+  return s;
+}
+
+// The size of the angular unit of a geographic system's axes, in radians.
+double angularUnit(PJ_CONTEXT* ctx, const PJ* crs) {
+  Object cs(proj_crs_get_coordinate_system(ctx, crs));
+  double factor = kDegree;
+  if (cs) proj_cs_get_axis_info(ctx, cs.pj, 0, nullptr, nullptr, nullptr, &factor, nullptr, nullptr, nullptr);
+  return factor;
+}
+
 std::optional<CoordinateSystem> projSystemOfHeader(const HeaderSystem& h, std::string& why) {
   why = "no coordinate system: ";
   const Datum* datum = datumOf(h.datum);
   Context c;
   Object geodetic(proj_create_from_database(c.ctx, "EPSG", datum->geodetic, PJ_CATEGORY_CRS, 0, nullptr));
+  if (h.planimetric == 0) return arcSecondSystem(c, geodetic, datum, why);
   Object conversion;
   std::string name = std::string(datum->name) + " / ";
   if (h.planimetric == 1) {
@@ -144,6 +176,9 @@ std::optional<CoordinateSystem> projGeographicOf(const CoordinateSystem& system,
     return std::nullopt;
   }
   Object normal(proj_normalize_for_visualization(c.ctx, geodetic.pj));
+  // Degrees, whatever the system's own unit (an arc-second grid's).
+  if (normal && std::fabs(angularUnit(c.ctx, normal.pj) / kDegree - 1) > 1e-12)
+    normal = Object(proj_crs_alter_cs_angular_unit(c.ctx, normal.pj, "degree", kDegree, "EPSG", "9122"));
   return describe(c.ctx, normal ? normal.pj : geodetic.pj);
 }
 

@@ -37,7 +37,10 @@ class ColumnWalker {
  public:
   ColumnWalker(const GridIndex& index, const ExportJob& job, WalkTexts& texts)
       : index_(index), streams_(index.files.size()), decision_(job), thin_(std::max<std::int16_t>(job.thin, 0)),
-        spacingY_(job.sources.empty() ? 0.0f : job.sources[0].exactSpacingY), texts_(texts) {}
+        spacingY_(job.sources.empty() ? 0.0f : job.sources[0].exactSpacingY), fractions_(job.fractions),
+        texts_(texts) {
+    texts_.rows.fractions = fractions_;
+  }
 
   // Writes the column's visited posts to `sink` (an OutStream or a LineBuffer).
   template <class Sink>
@@ -65,6 +68,7 @@ class ColumnWalker {
   PostDecision decision_;
   std::int16_t thin_;
   float spacingY_;
+  bool fractions_;
   WalkTexts& texts_;
 };
 
@@ -114,7 +118,7 @@ void ColumnWalker::column(std::int64_t column, Sink& sink) {
   cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
 
   const GridProfile& first = *holders.front().profile;
-  const CoordinateText x = CoordinateText::of(first.x);
+  const CoordinateText x = CoordinateText::of(first.x, fractions_);
   char otherText[kElevationText];
   decision_.beginColumn(first.x);
   const std::int64_t firstRow = cuts.front();
@@ -156,7 +160,7 @@ void ColumnWalker::column(std::int64_t column, Sink& sink) {
         if (read) {
           decision_.write(sink, x, y, z, counts);
         } else {
-          if (!counts.endedEarly) counts.endedEarlyIn = primary.file->source->path;
+          if (!counts.endedEarly) counts.endedEarlyIn = primary.file->source->named();
           counts.endedEarly = true;
         }
       }

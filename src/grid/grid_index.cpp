@@ -62,8 +62,9 @@ bool placeOnGrid(std::vector<GridFile>& files, std::string& error) {
         char where[160];
         std::snprintf(where, sizeof where, "a profile at x %.3f, y %.3f is not a whole number of %s spacings from %.3f",
                       p.exactX, p.exactY, across ? "y" : "x", across ? y0 : x0);
-        error = reference == &f ? f.source->path + ": its profiles do not lie on one grid: " + where
-                                : reference->source->path + " and " + f.source->path + " do not lie on one grid: " + where;
+        error = reference == &f ? f.source->named() + ": its profiles do not lie on one grid: " + where
+                                : reference->source->named() + " and " + f.source->named() +
+                                      " do not lie on one grid: " + where;
         return false;
       }
       p.column = std::llround(column);
@@ -105,7 +106,7 @@ std::vector<std::string> GridIndex::filesWalked() const {
     return a->byColumn.begin()->first < b->byColumn.begin()->first;
   });
   std::vector<std::string> paths;
-  for (const GridFile* f : walked) paths.push_back(f->source->path);
+  for (const GridFile* f : walked) paths.push_back(f->source->named());
   return paths;
 }
 

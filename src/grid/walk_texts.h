@@ -41,10 +41,14 @@ class RowTexts {
     while (rows_.size() <= k) {
       float y = rows_.empty() ? std::bit_cast<float>(origin_)
                               : toSingle(double(rows_.back().value) + double(std::bit_cast<float>(spacing_)));
-      rows_.push_back(CoordinateText::of(y));
+      rows_.push_back(CoordinateText::of(y, fractions));
     }
     return rows_[k];
   }
+
+ private:
+ public:
+  bool fractions = false;  // the job's: x and y with their fractions
 
  private:
   std::uint32_t origin_ = 0, spacing_ = 0;

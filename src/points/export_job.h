@@ -25,6 +25,10 @@ struct ExportSource {
   // Metres in a unit of the elevations as written: 1 for metres (and for
   // feet written as metres), 0.3048 for feet.
   double zUnitMetres = 1;
+  // The file as the user named it, for messages (the path may be a copy in
+  // the record layout); empty: the path.
+  std::string name;
+  const std::string& named() const { return name.empty() ? path : name; }
 };
 
 // The unit z is written in: as the file's elevations are written (metres,
@@ -75,6 +79,9 @@ struct ExportJob {
   // longitude and latitude, 3 projected); null: ground units as stored.
   const CoordinateTransform* transform = nullptr;
   int decimals = 3;
+  // x and y in ground units with their fractions kept (arc-second grids);
+  // false: cut to whole units, as the window writes them.
+  bool fractions = false;
   std::string output;                 // the point file; empty: standard output
   int threads = 1;                    // the grid engine's; the record's walk has one
   // Told the share of the walk done (0 to 1) as it grows, from one thread

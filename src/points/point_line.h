@@ -3,6 +3,8 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
+#include <system_error>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,8 +20,18 @@ constexpr double kVoidValue = -32767;  // the stored value of a missing elevatio
 constexpr int kCoordinateText = 12;   // a 32-bit integer with its sign, and room
 constexpr int kElevationText = 48;    // any float's six-digit form
 
-// Writes the coordinate's integer text (cut toward zero) and returns its length.
-inline std::size_t integerText(char (&text)[kCoordinateText], float coordinate) {
+// Writes the coordinate's integer text (cut toward zero) and returns its
+// length: ground units as the window writes them. With `fractions`, a value
+// that has one is written as the shortest text that reads back as it (an
+// arc-second grid's posts may lie between whole seconds).
+inline std::size_t integerText(char (&text)[kCoordinateText], float coordinate, bool fractions = false) {
+  if (fractions && coordinate != std::trunc(coordinate)) {
+    auto written = std::to_chars(text, text + kCoordinateText - 1, coordinate);
+    if (written.ec == std::errc()) {
+      *written.ptr = '\0';
+      return static_cast<std::size_t>(written.ptr - text);
+    }
+  }
   char* end = std::to_chars(text, text + kCoordinateText - 1, truncate32(coordinate)).ptr;
   *end = '\0';
   return static_cast<std::size_t>(end - text);
@@ -31,10 +43,10 @@ struct CoordinateText {
   float value = 0;
   std::uint8_t length = 0;
   char text[kCoordinateText] = {};
-  static CoordinateText of(float value) {
+  static CoordinateText of(float value, bool fractions = false) {
     CoordinateText c;
     c.value = value;
-    c.length = static_cast<std::uint8_t>(integerText(c.text, value));
+    c.length = static_cast<std::uint8_t>(integerText(c.text, value, fractions));
     return c;
   }
 };

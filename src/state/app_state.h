@@ -30,6 +30,10 @@ struct AppFields {
   std::int16_t fileChosen = 0;
   std::int16_t fileRejected = 0;
   std::int16_t areaType = AreaType::Rectangle;
+  // The command line's --read-any: Open takes any producer and arc-second
+  // grids (the file reaches it in the record layout already). The window
+  // never sets it.
+  std::int16_t readAny = 0;
 
   // Header facts
   char topoName[43] = {};

@@ -1,0 +1,63 @@
+#include "cli/dem_argument.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "dem/header_reader.h"
+#include "dem/header_system.h"
+#include "state/app_state.h"
+
+namespace {
+
+// What --read-any lets through that `copy` holds, read in a session of its
+// own; empty when it would refuse the file too.
+std::string differences(const RecordFile& copy) {
+  if (!copy.ok()) return "";
+  Session session;
+  app.readAny = 1;
+  if (!session.read(copy.path()).empty()) return "";
+  std::string what;
+  auto add = [&](const std::string& part) { what += (what.empty() ? "" : "; ") + part; };
+  if (copy.how().find("gzip") != std::string::npos) add("it is compressed with gzip");
+  if (copy.how().find("zip archive") != std::string::npos) add("it is a zip archive holding one DEM");
+  if (copy.how().find("line breaks") != std::string::npos)
+    add("its records end in line breaks (or are lines with their trailing blanks stripped)");
+  if (readHeaderSystem(copy.path()).groundUnit == 3) add("its x and y are arc-seconds (a geographic grid)");
+  if (app.mapShown == AnyProducer)
+    add(std::string("its header carries none of the producer signatures this program knows: ") + kProducerSignatures);
+  return what;
+}
+
+}  // namespace
+
+DemArgument::DemArgument(const std::string& path, bool readAny) : path_(path), readAny_(readAny) {
+  if (readAny_) copy_ = std::make_unique<RecordFile>(path);
+}
+
+std::string DemArgument::open(Session& session, bool paint) {
+  hint_.clear();
+  std::error_code code;
+  std::string failure;
+  if (copy_ && !copy_->ok()) {
+    failure = copy_->error();
+  } else {
+    app.readAny = readAny_ ? 1 : 0;
+    failure = paint ? session.open(readPath()) : session.read(readPath());
+  }
+  if (failure.empty()) return failure;
+  if (!std::filesystem::exists(path_, code))
+    hint_ = "no such file";
+  else if (std::filesystem::is_directory(path_, code))
+    hint_ = "a folder, not a file";
+  else if (!readAny_) {
+    RecordFile copy(path_);
+    std::string what = differences(copy);
+    if (!what.empty()) hint_ = what + "; --read-any reads it";
+  }
+  return failure;
+}
+
+void sayRefusal(const std::string& dem, const std::string& failure, const std::string& hint, std::ostream& err) {
+  err << failure << '\n';
+  if (!hint.empty()) err << "tarnwick-cli: " << dem << ": " << hint << '\n';
+}

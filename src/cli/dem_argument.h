@@ -1,0 +1,36 @@
+// A DEM named on the command line, opened as File, Open opens it: where it
+// is, or with --read-any through its copy in the record layout
+// (input/record_copy.h), any producer and arc-second grids let through. A
+// refusal that --read-any would have read, or of a path that is no file, is
+// followed by a line of its own saying so: the window's message stays as
+// the window shows it.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "cli/session.h"
+#include "input/record_copy.h"
+
+class DemArgument {
+ public:
+  DemArgument(const std::string& path, bool readAny);
+  // File, Open on `session` (painted or only read); empty when accepted,
+  // else the message: the window's, or why the layout cannot be read.
+  std::string open(Session& session, bool paint);
+  // What the readers open: the path, or the copy in the record layout.
+  const std::string& readPath() const { return copy_ ? copy_->path() : path_; }
+  // After a refusal: what is different and that --read-any reads it, or
+  // what the path is when it is no file; empty when there is nothing to say.
+  const std::string& hint() const { return hint_; }
+
+ private:
+  std::string path_, hint_;
+  bool readAny_;
+  std::unique_ptr<RecordFile> copy_;
+};
+
+// The refusal as the command line says it: the window's message as it
+// stands, then the hint, if any, on a line of its own.
+void sayRefusal(const std::string& dem, const std::string& failure, const std::string& hint, std::ostream& err);
