@@ -24,8 +24,7 @@ std::string headerProblem(const HeaderSystem& h) {
   if (h.planimetric == 0 && h.groundUnit == 3 && datum) return "";  // arc-seconds on the datum
   if (h.planimetric != 1 && h.planimetric != 2)
     return why + "the planimetric reference system is " + std::to_string(h.planimetric) +
-           ", not UTM (1) or State Plane (2)" +
-           (h.planimetric == 0 ? std::string(" or geographic (0) in arc-seconds") : std::string());
+           ", not UTM (1) or State Plane (2)";
   if (h.groundUnit != 1 && h.groundUnit != 2)
     return why + "the ground unit is " + std::to_string(h.groundUnit) + ", not feet (1) or metres (2)";
   if (!datum)

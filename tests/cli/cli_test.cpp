@@ -1,3 +1,4 @@
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,7 +55,9 @@ TEST(Cli, InfoJsonHoldsTheStateFields) {
   CliRun run = cli({"info", "--json", bannerDem()});
   ASSERT_EQ(run.status, 0);
   auto j = nlohmann::json::parse(run.out);
-  EXPECT_EQ(j.size(), 36u);
+  EXPECT_EQ(j.size(), 38u);
+  EXPECT_EQ(j["profiles"], (nlohmann::json{{"promised", 1}, {"whole", 1}}));
+  EXPECT_EQ(j["endedEarly"], false);
   EXPECT_EQ(j["corners"]["northEast"], (nlohmann::json{510000.0, 4007000.0}));
   EXPECT_EQ(j["horizontalDatum"], "NAD27");
   EXPECT_EQ(j["verticalDatumName"], nullptr);
@@ -79,12 +82,14 @@ TEST(Cli, RejectedFileGivesItsMessageAndStatusOne) {
   CliRun run = cli({"info", path});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, std::string(kArcSecondMessage) + "\n");
+  // The window's message as it stands; what --read-any would do beside it.
+  const std::string hint = "its x and y are arc-seconds (a geographic grid); --read-any reads it";
+  EXPECT_EQ(run.err, std::string(kArcSecondMessage) + "\ntarnwick-cli: " + path + ": " + hint + "\n");
 
   run = cli({"info", "--json", path});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(nlohmann::json::parse(run.out),
-            (nlohmann::json{{"fileRejected", 1}, {"mapShown", 0}, {"message", kArcSecondMessage}}));
+            (nlohmann::json{{"fileRejected", 1}, {"mapShown", 0}, {"message", kArcSecondMessage}, {"hint", hint}}));
 }
 
 TEST(Cli, UsageErrorsExitWithTwoAndNameWhatIsWrong) {
@@ -208,7 +213,7 @@ TEST(Cli, RenderWritesTheClientAreaAsAPng) {
 
   run = cli({"render", validDem().units(3, 2).write(fixture::tempPath("arc.dem")), "-o", png});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, std::string(kArcSecondMessage) + "\n");
+  EXPECT_EQ(run.err.substr(0, std::strlen(kArcSecondMessage) + 1), std::string(kArcSecondMessage) + "\n");
 }
 
 TEST(Cli, ASelectionOutsideEveryDemIsRefusedAndOneThatHoldsNoPostIsSaid) {
