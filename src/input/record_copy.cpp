@@ -215,12 +215,18 @@ bool copyAsRecords(ByteSource& in, ByteSink& out, std::string& error, bool* line
 namespace {
 
 #if defined(TARNWICK_ARCHIVE)
+// libarchive's words for its last failure in brackets, where it has any.
+std::string archiveError(struct archive* zip) {
+  const char* text = archive_error_string(zip);
+  return text ? std::string(" (") + text + ")" : std::string();
+}
+
 class ZipSource : public ByteSource {
  public:
   explicit ZipSource(struct archive* zip) : zip_(zip) {}
   std::ptrdiff_t read(char* buffer, std::size_t size, std::string& error) override {
     la_ssize_t got = archive_read_data(zip_, buffer, size);
-    if (got < 0) error = "its zip archive is damaged (" + std::string(archive_error_string(zip_)) + ")";
+    if (got < 0) error = "its zip archive is damaged" + archiveError(zip_);
     return got < 0 ? -1 : static_cast<std::ptrdiff_t>(got);
   }
 
@@ -292,10 +298,11 @@ RecordFile::RecordFile(const std::string& path) : path_(path) {
     bool copied = false;
     int files = 0;
     if (archive_read_open_filename(zip, path.c_str(), kChunk) != ARCHIVE_OK) {
-      why = "its zip archive cannot be read (" + std::string(archive_error_string(zip)) + ")";
+      why = "its zip archive cannot be read" + archiveError(zip);
     } else {
       struct archive_entry* entry = nullptr;
       int status;
+      bool failed = false;
       while ((status = archive_read_next_header(zip, &entry)) == ARCHIVE_OK) {
         if (archive_entry_filetype(entry) != AE_IFREG) continue;
         if (++files > 1) continue;  // counted, never unpacked
@@ -303,13 +310,15 @@ RecordFile::RecordFile(const std::string& path) : path_(path) {
         name = copyName(inner ? inner : "");
         ZipSource source(zip);
         copied = copyFrom(source);
-        if (!copied) break;
+        if (!copied) {
+          failed = true;  // `why` says how
+          break;
+        }
       }
-      if (status != ARCHIVE_EOF && status != ARCHIVE_OK && (copied || files == 0)) {
-        why = "its zip archive is damaged (" + std::string(archive_error_string(zip)) + ")";
+      if (!failed && status != ARCHIVE_EOF) {
+        why = "its zip archive is damaged" + archiveError(zip);
         copied = false;
-      }
-      if (files != 1 && (copied || files == 0)) {
+      } else if (!failed && files != 1) {
         why = "a zip archive holding " + std::to_string(files) +
               " files; --read-any reads a zip archive that holds one DEM";
         copied = false;

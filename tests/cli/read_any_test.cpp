@@ -141,10 +141,14 @@ TEST(ReadAny, LayoutsThatCannotBeReadSayWhy) {
   std::string longLine = asLines(bytes, "\n", true);
   longLine.insert(longLine.find('\n', longLine.find('\n') + 1), std::string(1000, '7'));  // the second line grows
   std::string gz = slurp(gzipped(bytes, "whole.dem.gz"));
+#if defined(TARNWICK_ARCHIVE)
+  std::string zip = slurp(zipped({{"grid.dem", bytes}}, "whole.zip"));
+#endif
   struct Case {
     const char* what;
     std::string path;
     std::string message;
+    bool libarchiveSaysWhy = false;  // its words follow the message
   } cases[] = {
       {"a line longer than a record", writeBytes(fixture::tempPath("long.dem"), longLine),
        "long.dem: line 2 (from byte " + std::to_string(longLine.find('\n') + 1) +
@@ -155,6 +159,8 @@ TEST(ReadAny, LayoutsThatCannotBeReadSayWhy) {
 #if defined(TARNWICK_ARCHIVE)
       {"a zip of two DEMs", zipped({{"a.dem", bytes}, {"b.dem", bytes}}, "two.zip"),
        "two.zip: a zip archive holding 2 files; --read-any reads a zip archive that holds one DEM"},
+      {"a zip cut short", writeBytes(fixture::tempPath("half.zip"), zip.substr(0, zip.size() / 2)),
+       "half.zip: its zip archive is damaged", true},
 #endif
       // What no producer's check stops any more, the window's own words do.
       {"blanks", writeBytes(fixture::tempPath("blank.dem"), std::string(4096, ' ')), kZeroExtentMessage},
@@ -167,7 +173,10 @@ TEST(ReadAny, LayoutsThatCannotBeReadSayWhy) {
       if (std::string(command) == "export") args.insert(args.end(), {"--rect", "0", "0", "1", "1", "-o", "x.csv"});
       CliRun run = cli(args);
       EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.err, c.message + "\n");
+      if (c.libarchiveSaysWhy)
+        EXPECT_EQ(run.err.substr(0, c.message.size()), c.message) << run.err;
+      else
+        EXPECT_EQ(run.err, c.message + "\n");
     }
   }
   // Without --read-any a path that is no file says what it is.
