@@ -13,7 +13,9 @@ with GDAL's Python bindings and its USGSDEM writer, given an accepted producer
 signature, and cached in BUILD_DIR/bench-data.
 """
 import argparse
+import gzip
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -87,6 +89,19 @@ def make_polygon(path, n, vertices=1000):
         f.write("POLYGON((%s, %.3f %.3f))\n" % (ring, xs[0], ys[0]))
     return [str(int(np.floor(xs.min()))), str(int(np.floor(ys.min()))),
             str(int(np.ceil(xs.max()))), str(int(np.ceil(ys.max())))]
+
+
+def make_layouts(dem):
+    """The DEM with a line feed after each record, and compressed with gzip (made once)."""
+    lf, gz = dem[:-4] + "-lf.dem", dem + ".gz"
+    if not os.path.exists(lf):
+        with open(dem, "rb") as f, open(lf, "wb") as out:
+            for record in iter(lambda: f.read(1024), b""):
+                out.write(record + b"\n")
+    if not os.path.exists(gz):
+        with open(dem, "rb") as f, gzip.open(gz, "wb", compresslevel=6) as out:
+            shutil.copyfileobj(f, out)
+    return lf, gz
 
 
 def timed(command):
@@ -202,6 +217,11 @@ def main():
                                                                                                    out + ".tiles2.csv"]
             commands["lon/lat, 2 threads"] = [cli, "export", dem, "--rect"] + extent(dem) + [
                 "--threads", "2", "--t-srs", "EPSG:4326", "-o", out + ".lonlat.csv"]
+            lf, gz = make_layouts(dem)
+            for name, path, ext in (("--read-any", dem, ".any.csv"), ("--read-any, LF", lf, ".lf.csv"),
+                                    ("--read-any, .gz", gz, ".gz.csv")):
+                commands[name] = [cli, "export", "--read-any", path, "--rect"] + extent(dem) + [
+                    "--threads", "1", "-o", out + ext]
         if args.before:
             before = os.path.join(args.before, "src", "tarnwick-cli")
             commands["before: export"] = [before, "export", dem, "--rect"] + extent(dem) + ["--threads", "1", "-o",
@@ -261,6 +281,16 @@ def main():
                   "peak %.1f MiB; every 997th point against GDAL's transformation: %s" %
                   (median["lon/lat, 2 threads"] / two, peak["lon/lat, 2 threads"], lonlat_problem or "the same"))
             failed = failed or bool(lonlat_problem)
+        if "--read-any" in median:
+            layouts_same = all(open(out + ext, "rb").read() == open(out + ".csv", "rb").read()
+                               for ext in (".any.csv", ".lf.csv", ".gz.csv"))
+            print("  --read-any takes %.3f times the plain export (goal: at most 1.05); an LF-broken file %.2f "
+                  "(goal: at most 1.2); a .gz %.2f times --read-any of the uncompressed file (goal: at most 2.5); "
+                  "peaks %.1f, %.1f, %.1f MiB (goal: under 32); outputs %s" %
+                  (median["--read-any"] / export, median["--read-any, LF"] / export,
+                   median["--read-any, .gz"] / median["--read-any"], peak["--read-any"], peak["--read-any, LF"],
+                   peak["--read-any, .gz"], "byte-identical" if layouts_same else "DIFFER"))
+            failed = failed or not layouts_same
         if args.before:
             same = all(open(out + ext, "rb").read() == open(out + ".before" + ext, "rb").read()
                        for ext in (".csv", ".png"))
