@@ -136,6 +136,26 @@ TEST(ReadAny, EveryLayoutReadsAsTheRecordLayoutAndEachRefusalSaysSo) {
         << entry.path();
 }
 
+TEST(ReadAny, TilesInMixedLayoutsAreOneGrid) {
+  // Columns 0-3 and 3-6 of the 7 x 5 grid: the west one with no signature,
+  // the east one also compressed.
+  auto tile = [](int from, int to) {
+    fixture::DemFile dem = metricDem(500000 + 30 * from, 4000000, 500000 + 30 * to, 4000120);
+    dem.producer(kNoSignature).planimetric(1).zone(10).horizontalDatum(4).elevationRange(0, 1000);
+    for (int c = from; c <= to; ++c) {
+      std::vector<int> values;
+      for (int r = 0; r < 5; ++r) values.push_back((c * 37 + r * 11) % 1000);
+      dem.profile(500000 + 30 * c, 4000000, values);
+    }
+    return dem;
+  };
+  std::string whole = exported({"export", utmGrid(7, 5, 4).write(fixture::tempPath("whole.dem"))}, "whole.csv");
+  std::string west = tile(0, 3).write(fixture::tempPath("west.dem"));
+  std::string east = gzipped(tile(3, 6).bytes(), "east.dem.gz");
+  for (const char* threads : {"1", "2"})
+    EXPECT_EQ(exported({"export", "--read-any", "--threads", threads, west, east}, "tiles.csv"), whole) << threads;
+}
+
 TEST(ReadAny, LayoutsThatCannotBeReadSayWhy) {
   const std::string bytes = anyProducer().bytes();
   std::string longLine = asLines(bytes, "\n", true);
