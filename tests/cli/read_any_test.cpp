@@ -99,6 +99,7 @@ TEST(ReadAny, EveryLayoutReadsAsTheRecordLayoutAndEachRefusalSaysSo) {
     std::string path;
     const char* message;  // the window's, without --read-any
     std::string hint;
+    const char* filename = nullptr;  // the banner's, where it is not the path's
   } cases[] = {
       {"records", canonical, kUnknownProducerMessage, noSignature},
       {"CR LF after each record", writeBytes(fixture::tempPath("crlf.dem"), asLines(bytes, "\r\n", false)),
@@ -107,12 +108,12 @@ TEST(ReadAny, EveryLayoutReadsAsTheRecordLayoutAndEachRefusalSaysSo) {
        lineBreaks + noSignature},
       {"lines stripped of trailing blanks", writeBytes(fixture::tempPath("strip.dem"), asLines(bytes, "\n", true)),
        kLineBreakMessage, lineBreaks + noSignature},
-      {"gzip", gzipped(bytes, "grid.dem.gz"), nullptr, "it is compressed with gzip; " + noSignature},
+      {"gzip", gzipped(bytes, "grid.dem.gz"), nullptr, "it is compressed with gzip; " + noSignature, "grid.dem"},
       {"gzip of stripped lines", gzipped(asLines(bytes, "\r\n", true), "lines.dem.gz"), nullptr,
-       "it is compressed with gzip; " + lineBreaks + noSignature},
+       "it is compressed with gzip; " + lineBreaks + noSignature, "lines.dem"},
 #if defined(TARNWICK_ARCHIVE)
       {"a zip holding one DEM", zipped({{"inner/grid.dem", bytes}}, "grid.zip"), nullptr,
-       "it is a zip archive holding one DEM; " + noSignature},
+       "it is a zip archive holding one DEM; " + noSignature, "grid.dem"},
 #endif
   };
   for (const Case& c : cases) {
@@ -122,6 +123,8 @@ TEST(ReadAny, EveryLayoutReadsAsTheRecordLayoutAndEachRefusalSaysSo) {
     EXPECT_EQ(info.status, 0);
     EXPECT_EQ(info.out.substr(0, info.out.find('\n')), "Topo Name: GRID 7 BY 5");
     EXPECT_NE(info.out.find("CRS: EPSG:26910 (NAD83 / UTM zone 10N)"), std::string::npos) << info.out;
+    std::string filename = c.filename ? c.filename : std::filesystem::path(c.path).filename().string();
+    EXPECT_NE(info.out.find("\nFilename: " + filename + "\n"), std::string::npos) << info.out;
 
     CliRun strict = cli({"export", c.path, "--rect", "0", "0", "1", "1", "-o", fixture::tempPath("strict.csv")});
     EXPECT_EQ(strict.status, 1);
