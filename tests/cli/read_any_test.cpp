@@ -122,7 +122,9 @@ TEST(ReadAny, EveryLayoutReadsAsTheRecordLayoutAndEachRefusalSaysSo) {
     CliRun info = cli({"info", "--read-any", c.path});
     EXPECT_EQ(info.status, 0);
     EXPECT_EQ(info.out.substr(0, info.out.find('\n')), "Topo Name: GRID 7 BY 5");
+#if defined(TARNWICK_PROJ)
     EXPECT_NE(info.out.find("CRS: EPSG:26910 (NAD83 / UTM zone 10N)"), std::string::npos) << info.out;
+#endif
     std::string filename = c.filename ? c.filename : std::filesystem::path(c.path).filename().string();
     EXPECT_NE(info.out.find("\nFilename: " + filename + "\n"), std::string::npos) << info.out;
 
@@ -223,22 +225,26 @@ TEST(ReadAny, ArcSecondGridsKeepTheirFractionsAndHaveTheirDatumsSystem) {
   EXPECT_EQ(points.substr(0, points.find('\n', points.find('\n') + 1) + 1), "-439200,133200,10.0\r\n-439200,133200.75,20.0\r\n");
   EXPECT_NE(points.find("-439197.75,133201.5,33.0\r\n"), std::string::npos) << points;
 
+  CliRun inSeconds = cli({"export", "--read-any", path, "--rect", "-439199", "133199", "-439197", "133202", "-o",
+                          fixture::tempPath("sec.csv")});
+  EXPECT_EQ(inSeconds.out, "6 points written to " + fixture::tempPath("sec.csv") + "\n");
+#if defined(TARNWICK_PROJ)
   std::string degrees = exported({"export", "--read-any", path, "--t-srs", "EPSG:4326"}, "deg.csv");
   EXPECT_EQ(degrees.substr(0, degrees.find('\n') + 1), "-122.000000000,37.000000000,10.0\r\n");
   EXPECT_NE(degrees.find("-121.999375000,37.000416667,33.0\r\n"), std::string::npos) << degrees;
 
-  // A selection in degrees, and one in arc-seconds: the same posts.
+  // A selection in degrees: the same posts as the one in arc-seconds.
   CliRun inDegrees = cli({"export", "--read-any", path, "--s-srs", "EPSG:4326", "--rect", "-121.9996", "36.9999",
                           "-121.9993", "37.0005", "-o", fixture::tempPath("sel.csv")});
   EXPECT_EQ(inDegrees.err, "");
-  EXPECT_EQ(inDegrees.out, "6 points written to " + fixture::tempPath("sel.csv") + "\n");
-  CliRun inSeconds = cli({"export", "--read-any", path, "--rect", "-439199", "133199", "-439197", "133202", "-o",
-                          fixture::tempPath("sec.csv")});
   EXPECT_EQ(slurp(fixture::tempPath("sec.csv")), slurp(fixture::tempPath("sel.csv")));
+#endif
 
   CliRun info = cli({"info", "--json", "--read-any", path});
   auto j = nlohmann::json::parse(info.out);
+#if defined(TARNWICK_PROJ)
   EXPECT_EQ(j["crs"]["code"], "EPSG:4326");
+#endif
   EXPECT_EQ(j["units"]["xy"], "arc-seconds");
   EXPECT_EQ(j["topoName"], "ARC GRID");
 }
