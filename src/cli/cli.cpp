@@ -17,6 +17,7 @@
 #include "state/app_state.h"
 #include "display/banner_text.h"
 #include "cli/export_command.h"
+#include "cli/export_format.h"
 #include "geo/coordinates.h"
 #include "export/export_dialog.h"
 #include "export/point_writer.h"
@@ -274,8 +275,19 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       ->expected(4)
       ->check(client);
   selections->require_option(1);
-  exportCommand->add_option("--format", request.format, "csv (comma separated, the default) or txt (space separated)")
-      ->check(CLI::IsMember({"csv", "txt"}));
+  exportCommand->add_option("--format", request.format,
+                            "csv (comma separated x,y,z, the default), txt (space separated), pnezd (P,N,E,Z,D lines "
+                            "for survey software: point number, northing = y, easting = x, elevation, description) "
+                            "or las (a LAS 1.4 point cloud, point format 6: every point classified ground, voids "
+                            "always left out, the system as WKT when known; a named file, not standard output)")
+      ->check(CLI::IsMember({"csv", "txt", "pnezd", "las"}));
+  exportCommand->add_option("--first-number", request.firstNumber, "pnezd: the first point's number (default 1)")
+      ->check(CLI::Range(0LL, 999999999999LL));
+  exportCommand->add_option("--description", request.description,
+                            "pnezd: every point's description (default empty; no comma, at most 200 characters)");
+  exportCommand->add_flag("--prj", request.prj,
+                          "Also write OUT.prj beside the output: the written points' coordinate system (--t-srs's, "
+                          "else the DEM's) as ESRI WKT, as GIS packages read it beside a point file");
   exportCommand->add_option("--thin", request.thin,
                             "Profiles and elevations passed over between two written points (default 0); a "
                             "dragged selection takes what the dialog's two-digit field takes")
@@ -336,6 +348,15 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     if (request.dragged() && request.inSystems()) {
       err << "tarnwick-cli: --t-srs and --s-srs take a selection in values (--rect, --circle, --polygon), not dragged "
              "pixels\n";
+      return kUsageError;
+    }
+    std::string formatProblem = formatUsageError(request);
+    if (!formatProblem.empty()) {
+      err << "tarnwick-cli: " << formatProblem << '\n';
+      return kUsageError;
+    }
+    if (request.dragged() && (request.format == "las" || request.format == "pnezd" || request.prj)) {
+      err << "tarnwick-cli: --drag-rect and --drag-circle write what the window's dialog writes: csv or txt\n";
       return kUsageError;
     }
     if (request.dragged() && request.dems.size() > 1) {

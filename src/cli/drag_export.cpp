@@ -30,7 +30,7 @@ int exportByDrag(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   std::size_t boxesBefore = headless::messageBoxes().size();
   headless::answerSave(r.out);
   HWND window = session.window();
-  OptionsScope options({r.voids == "skip", r.header, r.toStandardOutput()});
+  OptionsScope options({r.skipsVoids(), r.header, r.toStandardOutput()});
   bool rectangle = !r.dragRect.empty();
   const std::vector<int>& p = rectangle ? r.dragRect : r.dragCircle;
   SendMessageA(window, WM_COMMAND, rectangle ? IDM_RECTANGLE : IDM_CIRCLE, 0);

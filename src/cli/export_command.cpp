@@ -10,6 +10,7 @@
 
 #include "cli/dem_argument.h"
 #include "cli/drag_export.h"
+#include "cli/export_format.h"
 #include "cli/export_report.h"
 #include "cli/export_systems.h"
 #include "cli/output_file.h"
@@ -196,6 +197,7 @@ OutputDescription describe(const ExportRequest& r, const ExportJob& job, const S
     d.accuracy = q.exact ? 0 : q.accuracy;
   }
   if (job.zUnit != ZUnit::AsWritten) d.z = r.zUnits == "m" ? "metres" : r.zUnits == "ft" ? "feet" : "US survey feet";
+  if (job.format == PointFormat::Las) d.lasFrame = job.lasFrame;
   return d;
 }
 
@@ -205,7 +207,7 @@ OutputDescription describe(const ExportRequest& r, const ExportJob& job, const S
 int report(const ExportRequest& r, const OutputFile& output, const ExportOutcome& outcome, const OutputDescription& units,
            std::ostream& stdOut, std::ostream& err) {
   std::string name = r.toStandardOutput() ? "standard output" : r.out;
-  bool skipVoids = r.voids == "skip";
+  bool skipVoids = r.skipsVoids();
   auto wentOut = [&](const char* before) {
     return output.direct() ? std::to_string(outcome.written) + " points written" + before + " to " + name
                            : name + " left as it was (the " + std::to_string(outcome.written) + " points" + before +
@@ -286,17 +288,31 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
     }
   }
   if (systems.transform) sayAccuracy(systems.transform->quality(), err);
+  // The system of the written points, for a LAS file's record and a .prj.
+  std::optional<CoordinateSystem> written;
+  if ((r.format == "las" || r.prj) && coordinatesBuiltIn()) {
+    std::string why;
+    written = outputSystem(r, extents, systems, why);
+    if (!written && r.prj) {
+      err << "tarnwick-cli: --prj: " << why << '\n';
+      return 1;
+    }
+  } else if (r.prj) {
+    err << "tarnwick-cli: --prj: " << coordinatesMissing() << '\n';
+    return 1;
+  }
   const ColumnArea* area = systems.area ? systems.area.get() : polygon.get();
   job.selection = selectionOf(r, area);
   job.thin = static_cast<std::int16_t>(r.thin);
   job.separator = r.format == "csv" ? ',' : ' ';
-  job.skipVoids = r.voids == "skip";
+  job.skipVoids = r.skipsVoids();
   job.headerLine = r.header;
   job.zUnit = r.zUnits == "m" ? ZUnit::Metres : r.zUnits == "ft" ? ZUnit::Feet
             : r.zUnits == "us-ft" ? ZUnit::UsSurveyFeet : ZUnit::AsWritten;
   job.transform = systems.transform.get();
   job.decimals = systems.decimals;
   job.fractions = facts.front().arcSeconds;
+  prepareFormat(r, extents, polygon.get(), systems, written, job);
   constexpr std::int64_t kLongExport = 4000000;  // posts
   std::shared_ptr<ProgressDots> dots;
   if (r.progress || (errorIsTerminal() && postsOf(facts) > kLongExport)) {
@@ -319,5 +335,12 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   }
   if (whole && outcome.written == 0 && outcome.voidsSkipped == 0)
     err << "tarnwick-cli: warning: the selection holds no post of the DEMs\n";
+  if (whole && r.prj) {
+    std::string failure = writePrj(output, *written);
+    if (!failure.empty()) {
+      err << "tarnwick-cli: " << failure << '\n';
+      return 1;
+    }
+  }
   return report(r, file, outcome, describe(r, job, systems), out, err);
 }

@@ -2,6 +2,7 @@
 // the front door and for a drag through the window.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -15,6 +16,7 @@ struct OutputDescription {
   std::string xy, z;
   std::string transformation;
   double accuracy = 0;
+  std::optional<las::Frame> lasFrame;  // a LAS file's, whose bounds the completion gives
 };
 // The units of the record's file, as written without conversions.
 OutputDescription unitsOfRecord();

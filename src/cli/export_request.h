@@ -15,9 +15,14 @@ struct ExportRequest {
   bool header = false, json = false;
   bool progress = false;  // --progress: the share done on standard error, whatever it is
   bool readAny = false;   // --read-any: any producer, arc-seconds, any layout
+  bool prj = false;       // --prj: OUT.prj beside the output
+  long long firstNumber = 1;  // --first-number: PNEZD's first point number
+  std::string description;    // --description: PNEZD's description of every point
   std::vector<double> rect, circle;
   std::vector<int> dragRect, dragCircle;
 
+  // LAS has no void: there they are always left out (and counted).
+  bool skipsVoids() const { return voids == "skip" || format == "las"; }
   bool dragged() const { return !dragRect.empty() || !dragCircle.empty(); }
   bool toStandardOutput() const { return out == "-"; }
   bool inSystems() const { return !targetSystem.empty() || !selectionSystem.empty(); }

@@ -83,6 +83,7 @@ std::string prepareSystems(const ExportRequest& r, const std::vector<DemExtent>&
     systems.transform = PointTransform::create(*dem, *target, area, why, r.allowFallback);
     if (!systems.transform) return "--t-srs: " + why;
     systems.decimals = target->geographic ? 9 : 3;
+    systems.target = target;
   }
   std::optional<CoordinateSystem> selection = *dem;
   if (!r.selectionSystem.empty()) {

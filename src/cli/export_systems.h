@@ -25,6 +25,7 @@ struct Systems {
   std::unique_ptr<PointTransform> transform;  // the written x and y into --t-srs
   int decimals = 3;                           // 9 for longitude and latitude
   std::unique_ptr<ColumnArea> area;           // the selection in its own system
+  std::optional<CoordinateSystem> target;     // --t-srs's system
 };
 
 // Fills `systems`; the failure in words, else empty. `polygon` is the

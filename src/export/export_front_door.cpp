@@ -22,12 +22,25 @@ std::optional<GridIndex> gridFor(const ExportJob& job) {
   return index;
 }
 
+// A LAS file's header and system record, for what was written (nothing yet
+// as the export starts).
+std::string lasHead(const ExportJob& job, const las::Box& written) {
+  return las::headerAndRecords(job.lasFrame, written, job.lasWkt, job.lasSoftware);
+}
+
 bool openOutput(const ExportJob& job) {
   if (job.toStandardOutput())
     app.outStream.openStandardOutput();
   else
     app.outStream.open(job.output.c_str());
-  if (app.outStream.good() && job.headerLine) app.outStream.write(job.headerText());
+  if (!app.outStream.good()) return false;
+  if (job.format == PointFormat::Las) {
+    std::string head = lasHead(job, {});
+    app.outStream.writeBlock(head.data(), head.size());
+  } else if (job.headerLine) {
+    app.outStream.write(job.headerText());
+  }
+  if (job.format == PointFormat::Pnezd) app.outStream.numberLines(job.firstNumber);
   return app.outStream.good();
 }
 
@@ -57,6 +70,10 @@ ExportOutcome runExportJob(const ExportJob& job) {
     writeGrid(*grid, job, app.outStream, outcome);
   else
     walkRecord(job, outcome);
+  if (job.format == PointFormat::Las) {  // its counts and bounds, now known
+    std::string head = lasHead(job, outcome.box);
+    app.outStream.rewriteStart(head.data(), head.size());
+  }
   bool saved = app.outStream.close();
   if (!saved && outcome.failure == ExportOutcome::Failure::None)
     outcome.failure = ExportOutcome::Failure::OutputUnwritable;

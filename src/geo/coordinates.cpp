@@ -123,6 +123,14 @@ std::optional<CoordinateSystem> systemNamed(const std::string& text, std::string
   return backend()->systemNamed(text, why);
 }
 
+std::string wktOf(const CoordinateSystem& system, bool esri, std::string& why) {
+  if (!backend()) {
+    why = moduleProblem();
+    return "";
+  }
+  return backend()->wkt(system, esri, why);
+}
+
 std::optional<CoordinateSystem> geographicOf(const CoordinateSystem& system, std::string& why) {
   if (!backend()) {
     why = moduleProblem();

@@ -40,6 +40,10 @@ CoordinateSystem longitudeLatitude();
 // Longitude and latitude on the datum of `system` (itself when geographic).
 std::optional<CoordinateSystem> geographicOf(const CoordinateSystem& system, std::string& why);
 
+// The system as WKT: OGC's version 1 (`esri` false: what a LAS file
+// carries) or ESRI's (a .prj file); empty with `why` when it has none.
+std::string wktOf(const CoordinateSystem& system, bool esri, std::string& why);
+
 // A box of longitude and latitude, west to east and south to north.
 struct LonLatBox {
   double west = -180, south = -90, east = 180, north = 90;

@@ -51,6 +51,9 @@ struct CoordinatesBackend {
   double (*distance)(double a, double f, double lon1, double lat1, double lon2, double lat2);
   void (*destination)(double a, double f, double lon, double lat, double azimuth, double metres, double& lon2,
                       double& lat2);
+  // The system as WKT: OGC's (version 1, as point cloud files carry it) or
+  // ESRI's (a .prj beside a point file); empty with `why` when it has none.
+  std::string (*wkt)(const CoordinateSystem& system, bool esri, std::string& why);
 };
 
 // The module's one entry point, by this name.

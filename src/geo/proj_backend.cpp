@@ -377,10 +377,22 @@ double distance(double a, double f, double lon1, double lat1, double lon2, doubl
 
 }  // namespace
 
+std::string wkt(const CoordinateSystem& system, bool esri, std::string& why) {
+  Context c;
+  Object crs(proj_create(c.ctx, system.definition.c_str()));
+  const char* options[] = {"MULTILINE=NO", nullptr};
+  const char* text = crs ? proj_as_wkt(c.ctx, crs.pj, esri ? PJ_WKT1_ESRI : PJ_WKT1_GDAL, options) : nullptr;
+  if (!text) {
+    why = system.describe() + " has no " + (esri ? "ESRI" : "OGC") + " WKT";
+    return "";
+  }
+  return text;
+}
+
 extern "C" const CoordinatesBackend* tarnwickCoordinatesBackend() {
   static const CoordinatesBackend backend{projSystemOfHeader, projSystemNamed, projGeographicOf, equivalent, createTransform,
                                           cloneTransform, destroyTransform, apply,       ellipsoid,    distance,
-                                          destination};
+                                          destination,        wkt};
   return &backend;
 }
 

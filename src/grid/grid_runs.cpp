@@ -41,6 +41,7 @@ void writeOnOneThread(const GridIndex& index, const ExportJob& job, const std::v
   outcome.endedEarly = walker.counts.endedEarly;
   outcome.endedEarlyIn = walker.counts.endedEarlyIn;
   outcome.notTransformed = walker.counts.notTransformed;
+  outcome.box = walker.counts.box;
 }
 
 #if defined(TARNWICK_TBB)
@@ -143,6 +144,7 @@ struct WriteRun : Stage {
       if (!p.total.endedEarly) p.total.endedEarlyIn = counts.endedEarlyIn;
       p.total.endedEarly = p.total.endedEarly || counts.endedEarly;
       p.total.notTransformed = counts.notTransformed;
+      p.total.box.add(counts.box);
       if (p.job.progress) p.job.progress(double(run->to) / double(p.visited.size()));
     }
     {

@@ -14,6 +14,7 @@
 
 #include "points/column_area.h"
 #include "points/coordinate_transform.h"
+#include "points/las_layout.h"
 
 // A DEM file as File, Open read it: what the engines need of its header.
 struct ExportSource {
@@ -67,13 +68,24 @@ struct ExportSelection {
   }
 };
 
+// What the points are written as: text lines (x, y, z), PNEZD lines for
+// survey software (point number, northing, easting, elevation,
+// description), or a LAS point cloud.
+enum class PointFormat { Text, Pnezd, Las };
+
 struct ExportJob {
   std::vector<ExportSource> sources;  // one DEM, or tiles of one grid
   ExportSelection selection;
   std::int16_t thin = 0;              // profiles and elevations passed over between two visited
   char separator = ',';               // ',' for csv, ' ' for txt
   bool skipVoids = false;             // posts stored as -32767 are left out and counted
-  bool headerLine = false;            // "x,y,z" ("x y z") first
+  bool headerLine = false;            // "x,y,z" ("x y z", "P,N,E,Z,D") first
+  PointFormat format = PointFormat::Text;
+  std::int64_t firstNumber = 1;       // PNEZD: the first point's number
+  std::string description;            // PNEZD: every point's
+  las::Frame lasFrame;                // LAS: how x, y and z become the records' integers
+  std::string lasWkt;                 // LAS: the system as OGC WKT; empty: unknown
+  std::string lasSoftware = "Tarnwick";
   ZUnit zUnit = ZUnit::AsWritten;
   // x and y written in another system, with `decimals` places (9 for
   // longitude and latitude, 3 projected); null: ground units as stored.
@@ -94,7 +106,10 @@ struct ExportJob {
   Engine engine = Engine::Fastest;
 
   bool toStandardOutput() const { return output.empty(); }
-  const char* headerText() const { return separator == ',' ? "x,y,z\n" : "x y z\n"; }
+  const char* headerText() const {
+    if (format == PointFormat::Pnezd) return "P,N,E,Z,D\n";
+    return separator == ',' ? "x,y,z\n" : "x y z\n";
+  }
 };
 
 struct ExportOutcome {
@@ -110,6 +125,7 @@ struct ExportOutcome {
   Failure failure = Failure::None;
   std::string error;                 // NotOneGrid: which files, and where
   bool byGrid = false;               // the grid engine wrote it (else the record's walk)
+  las::Box box;                      // LAS: the written points' integers
 
   // The words for a failure before or after the walk, as the window's box
   // and the command line say them; empty for none (and for NotOneGrid,

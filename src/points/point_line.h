@@ -7,9 +7,11 @@
 #include <system_error>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "dem/conversions.h"
 #include "points/elevation_text.h"
@@ -41,12 +43,14 @@ inline std::size_t integerText(char (&text)[kCoordinateText], float coordinate, 
 // (a profile's x; a row's y).
 struct CoordinateText {
   float value = 0;
+  double shown = 0;  // the value the text gives
   std::uint8_t length = 0;
   char text[kCoordinateText] = {};
   static CoordinateText of(float value, bool fractions = false) {
     CoordinateText c;
     c.value = value;
     c.length = static_cast<std::uint8_t>(integerText(c.text, value, fractions));
+    c.shown = std::strtod(c.text, nullptr);
     return c;
   }
 };
@@ -59,6 +63,26 @@ struct Elevation {
   const char* text = nullptr;
   std::size_t length = 0;
 };
+
+// A PNEZD line without its number (the output stream numbers the lines in
+// the order they reach the file): northing (y), easting (x), the elevation
+// and the description.
+template <class Sink>
+inline void writePnezdLine(Sink& out, const char* y, std::size_t yLength, const char* x, std::size_t xLength,
+                           const char* z, std::size_t zLength, const std::string& description) {
+  char* p = out.reserveLine();
+  std::memcpy(p, y, yLength);
+  p += yLength;
+  *p++ = ',';
+  std::memcpy(p, x, xLength);
+  p += xLength;
+  *p++ = ',';
+  std::memcpy(p, z, zLength);
+  p += zLength;
+  *p++ = ',';
+  std::memcpy(p, description.data(), description.size());
+  out.commitLine(p + description.size());
+}
 
 // One line of the point file, x's text, y's, the elevation's, formed in
 // place in the output (it runs once per written point). `out` is an
@@ -82,6 +106,33 @@ inline void writeTextLine(Sink& out, const CoordinateText& x, char separator, co
   out.commitLine(p + z.length);
 }
 
+// The value an elevation's text gives, for a file that holds numbers (LAS):
+// a minus, digits and at most one point, as the texts are formed, read
+// exactly; anything else through strtod.
+inline double textValue(const char* text, std::size_t length) {
+  static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char *p = text, *end = text + length;
+  bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  std::int64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (; p < end; ++p) {
+    if (*p >= '0' && *p <= '9' && count < 15) {
+      digits = digits * 10 + (*p - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else if (*p == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      char copy[kElevationText + 1] = {};
+      std::memcpy(copy, text, std::min<std::size_t>(length, kElevationText));
+      return std::strtod(copy, nullptr);
+    }
+  }
+  double value = double(digits) / kTens[decimals > 0 ? decimals : 0];
+  return negative ? -value : value;
+}
+
 // Lines formed in memory, line ends and all, to be written as a block later
 // (a run of columns formed on another thread). Its room is kept when it is
 // cleared for the next run, and never zeroed: every byte it hands out is
@@ -96,6 +147,7 @@ class LineBuffer {
     end[0] = '\r', end[1] = '\n';
     used_ = static_cast<std::size_t>(end + 2 - text_.get());
   }
+  void commitRecord(char* end) { used_ = static_cast<std::size_t>(end - text_.get()); }
   const char* data() const { return text_.get(); }
   std::size_t size() const { return used_; }
   void clear() { used_ = 0; }

@@ -8,6 +8,8 @@
 // A new option of the export is one field in the job and one decision here.
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -31,7 +33,8 @@ inline float elevationOf(double stored, float vertRes, std::int16_t convertFeet,
 class PostDecision {
  public:
   explicit PostDecision(const ExportJob& job)
-      : separator_(job.separator), skipVoids_(job.skipVoids), decimals_(job.decimals), selection_(job.selection),
+      : separator_(job.separator), skipVoids_(job.skipVoids), decimals_(job.decimals), format_(job.format),
+        description_(job.description), frame_(job.lasFrame), selection_(job.selection),
         area_(job.selection.area ? job.selection.area->clone() : nullptr),
         transform_(job.transform ? job.transform->another() : nullptr) {}
 
@@ -53,7 +56,13 @@ class PostDecision {
       return;
     }
     if (!transform_) {
-      writeTextLine(sink, x, separator_, y, z);
+      switch (format_) {
+        case PointFormat::Text: writeTextLine(sink, x, separator_, y, z); break;
+        case PointFormat::Pnezd: writePnezdLine(sink, y.text, y.length, x.text, x.length, z.text, z.length, description_); break;
+        case PointFormat::Las:
+          if (!writeLasPoint(sink, x.shown, y.shown, textValue(z.text, z.length), counts)) return;
+          break;
+      }
       ++counts.written;
       return;
     }
@@ -67,9 +76,36 @@ class PostDecision {
   bool stopped(const ExportOutcome& counts) const { return !counts.notTransformed.empty(); }
 
  private:
+  // A LAS point record of the values, as the frame makes them integers;
+  // false, with the export stopped, for a value the file's scale cannot hold.
+  template <class Sink>
+  bool writeLasPoint(Sink& sink, double x, double y, double z, ExportOutcome& counts) {
+    const double values[3] = {x, y, z};
+    std::int32_t v[3];
+    for (int i = 0; i < 3; ++i) {
+      double q = std::nearbyint((values[i] - frame_.offset[i]) / frame_.scale[i]);
+      if (!(q >= INT32_MIN && q <= INT32_MAX)) {
+        char where[160];
+        std::snprintf(where, sizeof where, "the point at x %.9g, y %.9g, z %.9g lies beyond what the LAS file's scale "
+                      "and offset hold", x, y, z);
+        counts.notTransformed = where;
+        return false;
+      }
+      v[i] = static_cast<std::int32_t>(q);
+    }
+    char* p = sink.reserveLine();
+    las::writePoint(p, v);
+    sink.commitRecord(p + las::kPointBytes);
+    counts.box.add(v);
+    return true;
+  }
+
   char separator_;
   bool skipVoids_;
   int decimals_;
+  PointFormat format_;
+  std::string description_;
+  las::Frame frame_;
   ExportSelection selection_;
   std::unique_ptr<ColumnArea> area_;
   std::unique_ptr<CoordinateTransform> transform_;
@@ -85,17 +121,30 @@ void PostDecision::endColumn(Sink& sink, ExportOutcome& counts) {
   std::vector<double> groundX = xs_, groundY = ys_;
   std::size_t done = transform_->forward(xs_.data(), ys_.data(), xs_.size());
   for (std::size_t i = 0; i < done; ++i) {
+    std::size_t from = i ? zEnds_[i - 1] : 0;
+    if (format_ == PointFormat::Las) {
+      if (!writeLasPoint(sink, xs_[i], ys_[i], textValue(zTexts_.data() + from, zEnds_[i] - from), counts)) break;
+      ++counts.written;
+      continue;
+    }
+    if (format_ == PointFormat::Pnezd) {
+      char x[48], y[48];
+      std::size_t xLength = static_cast<std::size_t>(coordinateText(x, xs_[i], decimals_) - x);
+      std::size_t yLength = static_cast<std::size_t>(coordinateText(y, ys_[i], decimals_) - y);
+      writePnezdLine(sink, y, yLength, x, xLength, zTexts_.data() + from, zEnds_[i] - from, description_);
+      ++counts.written;
+      continue;
+    }
     char* p = sink.reserveLine();
     p = coordinateText(p, xs_[i], decimals_);
     *p++ = separator_;
     p = coordinateText(p, ys_[i], decimals_);
     *p++ = separator_;
-    std::size_t from = i ? zEnds_[i - 1] : 0;
     std::memcpy(p, zTexts_.data() + from, zEnds_[i] - from);
     sink.commitLine(p + (zEnds_[i] - from));
     ++counts.written;
   }
-  if (done < xs_.size()) {
+  if (done < xs_.size() && counts.notTransformed.empty()) {
     char where[96];
     std::snprintf(where, sizeof where, "the point at x %.3f, y %.3f", groundX[done], groundY[done]);
     counts.notTransformed = std::string(where) + " cannot be transformed: " + transform_->failure();

@@ -1,5 +1,8 @@
 #include "state/out_stream.h"
 
+#include <charconv>
+#include <cstring>
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -11,6 +14,7 @@ void OutStream::open(const char* path) {
   owned_ = true;
   failed_ = (file_ == nullptr);
   used_ = 0;
+  numbering_ = false;
 }
 
 void OutStream::openStandardOutput() {
@@ -22,6 +26,7 @@ void OutStream::openStandardOutput() {
   owned_ = false;
   failed_ = false;
   used_ = 0;
+  numbering_ = false;
 }
 
 void OutStream::write(const char* text) {
@@ -36,9 +41,43 @@ void OutStream::write(const char* text) {
   }
 }
 
+char* OutStream::numberAt(char* p) {
+  p = std::to_chars(p, p + kNumberRoom, number_++).ptr;
+  *p++ = ',';
+  return p;
+}
+
+// Lines formed elsewhere, each given its number on the way.
+void OutStream::writeNumbered(const char* bytes, std::size_t count) {
+  const char* end = bytes + count;
+  while (bytes < end && !failed_) {
+    const char* lineEnd = static_cast<const char*>(std::memchr(bytes, '\n', static_cast<std::size_t>(end - bytes)));
+    std::size_t length = lineEnd ? static_cast<std::size_t>(lineEnd + 1 - bytes) : static_cast<std::size_t>(end - bytes);
+    if (used_ + length + kNumberRoom > kBufferSize) flush();
+    if (length + kNumberRoom > kBufferSize) {  // never: a line is far shorter than the buffer
+      failed_ = true;
+      return;
+    }
+    char* p = numberAt(buffer_ + used_);
+    std::memcpy(p, bytes, length);
+    used_ = static_cast<std::size_t>(p + length - buffer_);
+    bytes += length;
+  }
+}
+
+bool OutStream::rewriteStart(const char* bytes, std::size_t count) {
+  if (!file_ || failed_) return false;
+  flush();
+  if (failed_ || std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0 ||
+      std::fwrite(bytes, 1, count, file_) != count || std::fseek(file_, 0, SEEK_END) != 0)
+    failed_ = true;
+  return !failed_;
+}
+
 void OutStream::writeBlock(const char* bytes, std::size_t count) {
   if (!file_) failed_ = true;
   if (failed_ || count == 0) return;
+  if (numbering_) return writeNumbered(bytes, count);
   flush();
   if (!failed_ && std::fwrite(bytes, 1, count, file_) != count) failed_ = true;
 }

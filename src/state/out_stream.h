@@ -24,14 +24,30 @@ class OutStream {
   // (holding no line feed); commitLine adds the line end.
   static constexpr std::size_t kLongestLine = 256;
   char* reserveLine() {
-    if (used_ + kLongestLine + 2 > kBufferSize) flush();
-    return buffer_ + used_;
+    if (used_ + kLongestLine + kNumberRoom + 2 > kBufferSize) flush();
+    return numbering_ ? numberAt(buffer_ + used_) : buffer_ + used_;
   }
   void commitLine(char* end) {
     end[0] = '\r', end[1] = '\n';
     used_ = static_cast<std::size_t>(end + 2 - buffer_);
     if (!file_) failed_ = true;
   }
+  // A record of bytes formed at reserveLine(), no line end added (a LAS point).
+  void commitRecord(char* end) {
+    used_ = static_cast<std::size_t>(end - buffer_);
+    if (!file_) failed_ = true;
+  }
+  // From now on every line, as it is written (by reserveLine or in a
+  // block), starts with its number and a comma, counting from `first`: the
+  // point numbers of PNEZD, given in the order the lines reach the file
+  // whatever thread formed them.
+  void numberLines(long long first) {
+    numbering_ = true;
+    number_ = first;
+  }
+  // The file's first bytes written again (a header whose counts are known
+  // only at the end); false when the file cannot be written there.
+  bool rewriteStart(const char* bytes, std::size_t count);
   // Bytes formed elsewhere, line ends included, written as they are; nothing
   // more is written once a write has failed.
   void writeBlock(const char* bytes, std::size_t count);
@@ -41,6 +57,11 @@ class OutStream {
 
  private:
   void flush();
+  char* numberAt(char* p);
+  void writeNumbered(const char* bytes, std::size_t count);
+  static constexpr std::size_t kNumberRoom = 24;  // a 64-bit number, its sign and the comma
+  bool numbering_ = false;
+  long long number_ = 0;
 
   static constexpr std::size_t kBufferSize = 256 * 1024;
   std::FILE* file_ = nullptr;
