@@ -217,6 +217,12 @@ def main():
                                                                                                    out + ".tiles2.csv"]
             commands["lon/lat, 2 threads"] = [cli, "export", dem, "--rect"] + extent(dem) + [
                 "--threads", "2", "--t-srs", "EPSG:4326", "-o", out + ".lonlat.csv"]
+            # The other formats against the CSV export, on one thread and on two.
+            for threads in ("1", "2"):
+                for fmt in ("las", "pnezd"):
+                    commands["%s, %s thread%s" % (fmt, threads, "s" if threads == "2" else "")] = [
+                        cli, "export", dem, "--rect"] + extent(dem) + ["--threads", threads, "--format", fmt,
+                                                                     "-o", out + "." + fmt + threads]
             lf, gz = make_layouts(dem)
             for name, path, ext in (("--read-any", dem, ".any.csv"), ("--read-any, LF", lf, ".lf.csv"),
                                     ("--read-any, .gz", gz, ".gz.csv")):
@@ -281,6 +287,14 @@ def main():
                   "peak %.1f MiB; every 997th point against GDAL's transformation: %s" %
                   (median["lon/lat, 2 threads"] / two, peak["lon/lat, 2 threads"], lonlat_problem or "the same"))
             failed = failed or bool(lonlat_problem)
+        if "las, 1 thread" in median:
+            print("  LAS takes %.2f (1 thread) and %.2f (2 threads) times the CSV export (goal: at most 1.0), peak "
+                  "%.1f MiB; PNEZD %.2f and %.2f (goal: at most 1.1)" %
+                  (median["las, 1 thread"] / export, median["las, 2 threads"] / two, peak["las, 2 threads"],
+                   median["pnezd, 1 thread"] / export, median["pnezd, 2 threads"] / two))
+            same = open(out + ".las1", "rb").read() == open(out + ".las2", "rb").read()
+            print("  LAS on 1 and 2 threads: " + ("byte-identical" if same else "DIFFERS"))
+            failed = failed or not same
         if "--read-any" in median:
             layouts_same = all(open(out + ext, "rb").read() == open(out + ".csv", "rb").read()
                                for ext in (".any.csv", ".lf.csv", ".gz.csv"))
