@@ -41,9 +41,25 @@ void OutStream::write(const char* text) {
   }
 }
 
+void OutStream::numberLines(long long first) {
+  numbering_ = true;
+  numberLength_ = static_cast<std::size_t>(std::to_chars(number_, number_ + kNumberRoom - 2, first).ptr - number_);
+}
+
 char* OutStream::numberAt(char* p) {
-  p = std::to_chars(p, p + kNumberRoom, number_++).ptr;
+  std::memcpy(p, number_, kNumberRoom);
+  p += numberLength_;
   *p++ = ',';
+  // The next number: the last digit up, nines carried over.
+  std::size_t i = numberLength_;
+  while (i > 0 && number_[i - 1] == '9') number_[--i] = '0';
+  if (i > 0) {
+    ++number_[i - 1];
+  } else if (numberLength_ + 2 < kNumberRoom) {  // all nines: one digit more
+    std::memmove(number_ + 1, number_, numberLength_);
+    number_[0] = '1';
+    ++numberLength_;
+  }
   return p;
 }
 

@@ -41,10 +41,7 @@ class OutStream {
   // block), starts with its number and a comma, counting from `first`: the
   // point numbers of PNEZD, given in the order the lines reach the file
   // whatever thread formed them.
-  void numberLines(long long first) {
-    numbering_ = true;
-    number_ = first;
-  }
+  void numberLines(long long first);
   // The file's first bytes written again (a header whose counts are known
   // only at the end); false when the file cannot be written there.
   bool rewriteStart(const char* bytes, std::size_t count);
@@ -61,7 +58,10 @@ class OutStream {
   void writeNumbered(const char* bytes, std::size_t count);
   static constexpr std::size_t kNumberRoom = 24;  // a 64-bit number, its sign and the comma
   bool numbering_ = false;
-  long long number_ = 0;
+  // The next number's digits, counted up in place (a number a line: no
+  // formatting per line).
+  char number_[kNumberRoom] = {};
+  std::size_t numberLength_ = 0;
 
   static constexpr std::size_t kBufferSize = 256 * 1024;
   std::FILE* file_ = nullptr;
