@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "resources/resource.h"
+#include "cli/build_lacks.h"
 #include "cli/dem_argument.h"
 #include "cli/session.h"
 #include "dem/profile_census.h"
@@ -188,6 +189,10 @@ int info(const std::string& dem, bool json, bool readAny, std::ostream& out, std
 }
 
 int render(const std::string& dem, const std::string& png, bool readAny, std::ostream& err) {
+  if (!lacksPng().empty()) {
+    err << "tarnwick-cli: render: " << lacksPng() << '\n';
+    return 1;
+  }
   Session session;
   DemArgument argument(dem, readAny);
   std::string failure = argument.open(session, true);
@@ -215,7 +220,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       "together, a polygon file that is refused, a dropped selection, a file that cannot be written, an export "
       "that would replace its own DEM file, a DEM file that ended early); 2 for a usage error (a "
       "missing or unknown option, a value that is not a number or lies outside what the program holds, an "
-      "output folder that does not exist).");
+      "output folder that does not exist)." + (lacksNote().empty() ? std::string() : " " + lacksNote()));
 
   std::string dem;
   bool json = false, readAny = false;
@@ -296,7 +301,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                             "keep (the default) writes a missing elevation (stored as -32767) as any other; skip "
                             "leaves such posts out and counts them")
       ->check(CLI::IsMember({"keep", "skip"}));
-  request.threads = std::max(1u, std::thread::hardware_concurrency());
+  request.threads = lacksThreads().empty() ? std::max(1u, std::thread::hardware_concurrency()) : 1u;
   exportCommand->add_option("--threads", request.threads,
                             "Threads the export is read and formed on (default: the machine's cores); 1 walks a "
                             "single DEM record by record, as the window walks any file, and tiles on one thread. "
@@ -349,6 +354,16 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       err << "tarnwick-cli: --t-srs and --s-srs take a selection in values (--rect, --circle, --polygon), not dragged "
              "pixels\n";
       return kUsageError;
+    }
+    // What this build cannot do, said before anything is read.
+    std::string lacks;
+    if (!request.polygon.empty() && !lacksPolygons().empty()) lacks = "--polygon: " + lacksPolygons();
+    if ((request.inSystems() || request.prj) && !lacksSystems().empty())
+      lacks = (request.prj ? "--prj: " : "--t-srs and --s-srs: ") + lacksSystems();
+    if (request.threads > 1 && !lacksThreads().empty()) lacks = "--threads: " + lacksThreads();
+    if (!lacks.empty()) {
+      err << "tarnwick-cli: " << lacks << '\n';
+      return 1;
     }
     std::string formatProblem = formatUsageError(request);
     if (!formatProblem.empty()) {

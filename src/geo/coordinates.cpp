@@ -82,7 +82,10 @@ const CoordinatesBackend* loadBackend() {
   why.clear();
   return entry();  // the module stays loaded for the program's life
 #else
-  return nullptr;  // Windows: a build without PROJ
+  // Windows: a build without PROJ (Debian packages none for mingw-w64).
+  why = "this Windows build has no PROJ, which knows coordinate systems (Debian packages none for mingw-w64); the "
+        "Linux build does";
+  return nullptr;
 #endif
 }
 

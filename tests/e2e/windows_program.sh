@@ -6,7 +6,8 @@
 # thinning 2), the Save dialog typed into, each written file against
 # tarnwick-cli export of the same drag byte for byte; a rejected file's
 # message box, its text read from the window; File, Exit ending with status 0;
-# tarnwick.exe started with the DEM showing its map.
+# tarnwick.exe started with the DEM showing its map (or the DEM opened
+# through its association, with TARNWICK_E2E_OPEN=association).
 # Screenshots are left in the work folder.
 #   tests/e2e/windows_program.sh NATIVE_BUILD_DIR WINDOWS_BUILD_DIR [TARNWICK_EXE]
 set -euo pipefail
@@ -102,7 +103,13 @@ exitByMenu
 
 # tarnwick.exe FILE.dem (as Windows starts it for a file dropped on its
 # icon): the note, then the map, with no Open dialog.
-wine "$exe" "$(windowsPath tarn-ridge.dem)" 2>>"$work/wine.log" &
+# With TARNWICK_E2E_OPEN=association the file is opened as the shell opens
+# it, through .dem's association (an installed MSI's ProgID).
+if [[ ${TARNWICK_E2E_OPEN:-} == association ]]; then
+  wine start /wait "$(windowsPath tarn-ridge.dem)" 2>>"$work/wine.log" &
+else
+  wine "$exe" "$(windowsPath tarn-ridge.dem)" 2>>"$work/wine.log" &
+fi
 app=$!
 window "Note:" >/dev/null; xdotool key Return; gone "Note:"
 main=$(mainWindow)

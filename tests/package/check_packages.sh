@@ -2,7 +2,9 @@
 # The packages of scripts/package as a user gets them, installing nothing on
 # this machine: the .deb's files, its desktop entry, man pages and lintian's
 # verdict, a tarnwick-cli unpacked from it that opens the sample; the .zip's
-# tarnwick.exe through the whole Windows end-to-end run under Wine.
+# tarnwick.exe through the whole Windows end-to-end run under Wine and its
+# tarnwick-cli.exe exporting as the Linux one does; the MSI's tables, and the
+# MSI installed, used, upgraded and removed under Wine (msi_under_wine.sh).
 #   tests/package/check_packages.sh DIST_DIR NATIVE_BUILD_DIR WINDOWS_BUILD_DIR
 set -euo pipefail
 dist=$(cd "$1" && pwd)
@@ -47,6 +49,19 @@ lintian "$deb" 2>/dev/null | tee "$work/lintian.txt"
 
 mkdir "$work/zip"
 (cd "$work/zip" && cmake -E tar xf "$zip")
-[[ $(cd "$work/zip" && ls | sort | tr '\n' ' ') == "README.md tarnwick.exe " ]] || fail "the zip holds $(ls "$work/zip")"
+[[ $(cd "$work/zip" && ls | sort | tr '\n' ' ') == "LICENSE.txt README.md tarnwick-cli.exe tarnwick.exe " ]] ||
+  fail "the zip holds $(ls "$work/zip")"
 "$root/tests/e2e/windows_program.sh" "$native" "$windows" "$work/zip/tarnwick.exe"
-echo "package: $(basename "$deb") and $(basename "$zip") passed"
+# The zip's command line says what this build lacks, and refuses it so.
+wine "$work/zip/tarnwick-cli.exe" --help | grep -q "This Windows build has no GEOS" || fail "tarnwick-cli.exe --help"
+for lacking in "--threads 2" "--t-srs EPSG:4326"; do
+  # shellcheck disable=SC2086
+  out=$(wine "$work/zip/tarnwick-cli.exe" export "$(winepath -w "$root/samples/tarn-ridge.dem")" --rect 0 0 1 1 \
+        $lacking -o x.csv 2>&1 || true)
+  grep -q "this Windows build has no" <<<"$out" || fail "tarnwick-cli.exe $lacking: $out"
+done
+
+msi=$(ls "$dist"/tarnwick-*-x64.msi)
+"$root/tests/package/msi_tables.sh" "$msi"
+"$root/tests/package/msi_under_wine.sh" "$native" "$windows" "$msi"
+echo "package: $(basename "$deb"), $(basename "$zip") and $(basename "$msi") passed"
