@@ -53,6 +53,7 @@ mkdir "$work/zip"
   fail "the zip holds $(ls "$work/zip")"
 "$root/tests/e2e/windows_program.sh" "$native" "$windows" "$work/zip/tarnwick.exe"
 # The zip's command line says what this build lacks, and refuses it so.
+. "$root/tests/e2e/wine_prefix.sh" "$windows"
 wine "$work/zip/tarnwick-cli.exe" --help | grep -q "This Windows build has no GEOS" || fail "tarnwick-cli.exe --help"
 for lacking in "--threads 2" "--t-srs EPSG:4326"; do
   # shellcheck disable=SC2086
