@@ -355,16 +355,6 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
              "pixels\n";
       return kUsageError;
     }
-    // What this build cannot do, said before anything is read.
-    std::string lacks;
-    if (!request.polygon.empty() && !lacksPolygons().empty()) lacks = "--polygon: " + lacksPolygons();
-    if ((request.inSystems() || request.prj) && !lacksSystems().empty())
-      lacks = (request.prj ? "--prj: " : "--t-srs and --s-srs: ") + lacksSystems();
-    if (request.threads > 1 && !lacksThreads().empty()) lacks = "--threads: " + lacksThreads();
-    if (!lacks.empty()) {
-      err << "tarnwick-cli: " << lacks << '\n';
-      return 1;
-    }
     std::string formatProblem = formatUsageError(request);
     if (!formatProblem.empty()) {
       err << "tarnwick-cli: " << formatProblem << '\n';
@@ -377,6 +367,16 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     if (request.dragged() && request.dems.size() > 1) {
       err << "tarnwick-cli: --drag-rect and --drag-circle take one DEM: the pixels belong to its map\n";
       return kUsageError;
+    }
+    // What this build cannot do, said before anything is read.
+    std::string lacks;
+    if (!request.polygon.empty() && !lacksPolygons().empty()) lacks = "--polygon: " + lacksPolygons();
+    if ((request.inSystems() || request.prj) && !lacksSystems().empty())
+      lacks = (request.prj ? "--prj: " : "--t-srs and --s-srs: ") + lacksSystems();
+    if (request.threads > 1 && !lacksThreads().empty()) lacks = "--threads: " + lacksThreads();
+    if (!lacks.empty()) {
+      err << "tarnwick-cli: " << lacks << '\n';
+      return 1;
     }
     return runExport(request, out, err);
   }
