@@ -26,11 +26,14 @@ constexpr int kElevationText = 48;    // any float's six-digit form
 // length: ground units as the window writes them. With `fractions`, a value
 // that has one is written as the shortest text that reads back as it (an
 // arc-second grid's posts may lie between whole seconds).
-inline std::size_t integerText(char (&text)[kCoordinateText], float coordinate, bool fractions = false) {
+inline std::size_t integerText(char (&text)[kCoordinateText], float coordinate, bool fractions = false,
+                               bool* withFraction = nullptr) {
+  if (withFraction) *withFraction = false;
   if (fractions && coordinate != std::trunc(coordinate)) {
     auto written = std::to_chars(text, text + kCoordinateText - 1, coordinate);
     if (written.ec == std::errc()) {
       *written.ptr = '\0';
+      if (withFraction) *withFraction = true;
       return static_cast<std::size_t>(written.ptr - text);
     }
   }
@@ -49,8 +52,10 @@ struct CoordinateText {
   static CoordinateText of(float value, bool fractions = false) {
     CoordinateText c;
     c.value = value;
-    c.length = static_cast<std::uint8_t>(integerText(c.text, value, fractions));
-    c.shown = std::strtod(c.text, nullptr);
+    bool withFraction = false;
+    c.length = static_cast<std::uint8_t>(integerText(c.text, value, fractions, &withFraction));
+    // The shortest text reads back as the float itself; a whole text is the cut value.
+    c.shown = withFraction ? double(value) : double(truncate32(value));
     return c;
   }
 };

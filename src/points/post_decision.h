@@ -34,7 +34,9 @@ class PostDecision {
  public:
   explicit PostDecision(const ExportJob& job)
       : separator_(job.separator), skipVoids_(job.skipVoids), decimals_(job.decimals), format_(job.format),
-        description_(job.description), frame_(job.lasFrame), selection_(job.selection),
+        description_(job.description), frame_(job.lasFrame),
+        perUnit_{1 / job.lasFrame.scale[0], 1 / job.lasFrame.scale[1], 1 / job.lasFrame.scale[2]},
+        selection_(job.selection),
         area_(job.selection.area ? job.selection.area->clone() : nullptr),
         transform_(job.transform ? job.transform->another() : nullptr) {}
 
@@ -83,7 +85,7 @@ class PostDecision {
     const double values[3] = {x, y, z};
     std::int32_t v[3];
     for (int i = 0; i < 3; ++i) {
-      double q = std::nearbyint((values[i] - frame_.offset[i]) / frame_.scale[i]);
+      double q = std::nearbyint((values[i] - frame_.offset[i]) * perUnit_[i]);
       if (!(q >= INT32_MIN && q <= INT32_MAX)) {
         char where[160];
         std::snprintf(where, sizeof where, "the point at x %.9g, y %.9g, z %.9g lies beyond what the LAS file's scale "
@@ -106,6 +108,7 @@ class PostDecision {
   PointFormat format_;
   std::string description_;
   las::Frame frame_;
+  double perUnit_[3];  // 1 / scale: integers a unit of x, y, z
   ExportSelection selection_;
   std::unique_ptr<ColumnArea> area_;
   std::unique_ptr<CoordinateTransform> transform_;
