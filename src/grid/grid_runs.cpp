@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "grid/column_walker.h"
 
@@ -51,6 +53,8 @@ void writeOnOneThread(const GridIndex& index, const ExportJob& job, const std::v
 struct Run {
   std::size_t from = 0, to = 0;  // of the visited columns
   LineBuffer text;
+  LineBuffer numbered;      // PNEZD: the lines with their point numbers
+  long long firstNumber = 0;
   std::unique_ptr<WalkTexts> texts = std::make_unique<WalkTexts>();
   std::unique_ptr<ColumnWalker> walker;
 };
@@ -67,6 +71,7 @@ struct Pipeline {
   std::vector<std::unique_ptr<Run>> runs;  // every run made
   std::vector<Run*> written;               // those free for the next columns
   std::mutex writtenLock;                  // taken by the first stage, given back by the last
+  std::optional<long long> nextNumber;     // PNEZD: the next run's first point number
   // oneTBB hands the runs from stage to stage and from thread to thread
   // inside its own library, where ThreadSanitizer cannot see the order it
   // keeps; each stage passes this counter as it starts and ends: that makes
@@ -132,13 +137,53 @@ struct FormRun : Stage {
   }
 };
 
+// PNEZD: a run's first point number, once the runs before it are counted
+// (a run's lines are its written points).
+struct CountRun : Stage {
+  using Stage::Stage;
+  Run* operator()(Run* run) const {
+    Pipeline& p = starts();
+    if (p.nextNumber) {
+      run->firstNumber = *p.nextNumber;
+      *p.nextNumber += run->walker->counts.written;
+    }
+    ends(p);
+    return run;
+  }
+};
+
+// PNEZD: the run's lines given their numbers, on any thread.
+struct NumberRun : Stage {
+  using Stage::Stage;
+  Run* operator()(Run* run) const {
+    Pipeline& p = starts();
+    if (p.nextNumber) {
+      run->numbered.clear();
+      LineNumber number;
+      number.start(run->firstNumber);
+      const char *line = run->text.data(), *end = line + run->text.size();
+      while (line < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        std::size_t length = static_cast<std::size_t>((lineEnd ? lineEnd + 1 : end) - line);
+        char* q = number.writeAndCount(run->numbered.reserve(length + LineNumber::kRoom));
+        std::memcpy(q, line, length);
+        run->numbered.commitRecord(q + length);
+        line += length;
+      }
+    }
+    ends(p);
+    return run;
+  }
+};
+
 struct WriteRun : Stage {
   using Stage::Stage;
   void operator()(Run* run) const {
     Pipeline& p = starts();
     const ExportOutcome& counts = run->walker->counts;
     if (p.total.notTransformed.empty()) {  // nothing after a point that could not be transformed
-      p.out.writeBlock(run->text.data(), run->text.size());
+      const LineBuffer& lines = p.nextNumber ? run->numbered : run->text;
+      p.out.writeBlock(lines.data(), lines.size());
       p.total.written += counts.written;
       p.total.voidsSkipped += counts.voidsSkipped;
       if (!p.total.endedEarly) p.total.endedEarlyIn = counts.endedEarlyIn;
@@ -164,6 +209,7 @@ void writeInParallel(const GridIndex& index, const ExportJob& job, const std::ve
   std::size_t columnsPerRun =
       static_cast<std::size_t>(std::max<std::int64_t>(1, kRunText / (index.longestColumn() * kLongestLineText)));
   Pipeline pipeline{index, job, visited, out, total, columnsPerRun};
+  pipeline.nextNumber = out.handOverNumbering();  // PNEZD's lines are numbered in the runs
   const std::size_t threads = static_cast<std::size_t>(job.threads);
   // More threads than cores is the user's choice: allowed, and oneTBB then
   // has no cause to warn on standard error.
@@ -174,9 +220,12 @@ void writeInParallel(const GridIndex& index, const ExportJob& job, const std::ve
     tbb::parallel_pipeline(std::min(threads * 2, kRunsInFlight),
                            tbb::make_filter<void, Run*>(tbb::filter_mode::serial_in_order, NextRun(shared)) &
                                tbb::make_filter<Run*, Run*>(tbb::filter_mode::parallel, FormRun(shared)) &
+                               tbb::make_filter<Run*, Run*>(tbb::filter_mode::serial_in_order, CountRun(shared)) &
+                               tbb::make_filter<Run*, Run*>(tbb::filter_mode::parallel, NumberRun(shared)) &
                                tbb::make_filter<Run*, void>(tbb::filter_mode::serial_in_order, WriteRun(shared)));
   });
   pipeline.handoff.fetch_add(1, std::memory_order_acq_rel);  // what the last stage wrote, seen here
+  if (pipeline.nextNumber) out.numberLines(*pipeline.nextNumber);
 }
 
 #endif

@@ -144,8 +144,11 @@ inline double textValue(const char* text, std::size_t length) {
 // written before it is read.
 class LineBuffer {
  public:
-  char* reserveLine() {
-    if (used_ + OutStream::kLongestLine + 2 > capacity_) grow();
+  char* reserveLine() { return reserve(OutStream::kLongestLine + 2); }
+  // Room for `bytes` at the end, filled from the returned pointer and then
+  // committed.
+  char* reserve(std::size_t bytes) {
+    while (used_ + bytes > capacity_) grow();
     return text_.get() + used_;
   }
   void commitLine(char* end) {

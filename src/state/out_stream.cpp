@@ -41,26 +41,42 @@ void OutStream::write(const char* text) {
   }
 }
 
-void OutStream::numberLines(long long first) {
-  numbering_ = true;
-  numberLength_ = static_cast<std::size_t>(std::to_chars(number_, number_ + kNumberRoom - 2, first).ptr - number_);
+void LineNumber::start(long long first) {
+  length_ = static_cast<std::size_t>(std::to_chars(digits_, digits_ + kRoom - 2, first).ptr - digits_);
 }
 
-char* OutStream::numberAt(char* p) {
-  std::memcpy(p, number_, kNumberRoom);
-  p += numberLength_;
+char* LineNumber::writeAndCount(char* p) {
+  std::memcpy(p, digits_, kRoom);
+  p += length_;
   *p++ = ',';
   // The next number: the last digit up, nines carried over.
-  std::size_t i = numberLength_;
-  while (i > 0 && number_[i - 1] == '9') number_[--i] = '0';
+  std::size_t i = length_;
+  while (i > 0 && digits_[i - 1] == '9') digits_[--i] = '0';
   if (i > 0) {
-    ++number_[i - 1];
-  } else if (numberLength_ + 2 < kNumberRoom) {  // all nines: one digit more
-    std::memmove(number_ + 1, number_, numberLength_);
-    number_[0] = '1';
-    ++numberLength_;
+    ++digits_[i - 1];
+  } else if (length_ + 2 < kRoom) {  // all nines: one digit more
+    std::memmove(digits_ + 1, digits_, length_);
+    digits_[0] = '1';
+    ++length_;
   }
   return p;
+}
+
+long long LineNumber::value() const {
+  long long v = 0;
+  std::from_chars(digits_, digits_ + length_, v);
+  return v;
+}
+
+void OutStream::numberLines(long long first) {
+  numbering_ = true;
+  number_.start(first);
+}
+
+std::optional<long long> OutStream::handOverNumbering() {
+  if (!numbering_) return std::nullopt;
+  numbering_ = false;
+  return number_.value();
 }
 
 // Lines formed elsewhere, each given its number on the way.
@@ -69,12 +85,12 @@ void OutStream::writeNumbered(const char* bytes, std::size_t count) {
   while (bytes < end && !failed_) {
     const char* lineEnd = static_cast<const char*>(std::memchr(bytes, '\n', static_cast<std::size_t>(end - bytes)));
     std::size_t length = lineEnd ? static_cast<std::size_t>(lineEnd + 1 - bytes) : static_cast<std::size_t>(end - bytes);
-    if (used_ + length + kNumberRoom > kBufferSize) flush();
-    if (length + kNumberRoom > kBufferSize) {  // never: a line is far shorter than the buffer
+    if (used_ + length + LineNumber::kRoom > kBufferSize) flush();
+    if (length + LineNumber::kRoom > kBufferSize) {  // never: a line is far shorter than the buffer
       failed_ = true;
       return;
     }
-    char* p = numberAt(buffer_ + used_);
+    char* p = number_.writeAndCount(buffer_ + used_);
     std::memcpy(p, bytes, length);
     used_ = static_cast<std::size_t>(p + length - buffer_);
     bytes += length;

@@ -4,7 +4,24 @@
 // as written.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <optional>
+
+// A line's number counted up in its text (a number a line: no formatting
+// per line): PNEZD's point numbers.
+class LineNumber {
+ public:
+  static constexpr std::size_t kRoom = 24;  // a 64-bit number, its sign and the comma
+  void start(long long first);
+  // "N," at `p` (room for kRoom bytes), then the next number; returns the end.
+  char* writeAndCount(char* p);
+  long long value() const;
+
+ private:
+  char digits_[kRoom] = {};
+  std::size_t length_ = 0;
+};
 
 class OutStream {
  public:
@@ -24,8 +41,8 @@ class OutStream {
   // (holding no line feed); commitLine adds the line end.
   static constexpr std::size_t kLongestLine = 256;
   char* reserveLine() {
-    if (used_ + kLongestLine + kNumberRoom + 2 > kBufferSize) flush();
-    return numbering_ ? numberAt(buffer_ + used_) : buffer_ + used_;
+    if (used_ + kLongestLine + LineNumber::kRoom + 2 > kBufferSize) flush();
+    return numbering_ ? number_.writeAndCount(buffer_ + used_) : buffer_ + used_;
   }
   void commitLine(char* end) {
     end[0] = '\r', end[1] = '\n';
@@ -42,6 +59,10 @@ class OutStream {
   // point numbers of PNEZD, given in the order the lines reach the file
   // whatever thread formed them.
   void numberLines(long long first);
+  // Lines numbered elsewhere from here on (runs formed on other threads,
+  // numbered there): numbering stops, and the next number is returned;
+  // nothing when the lines are not numbered.
+  std::optional<long long> handOverNumbering();
   // The file's first bytes written again (a header whose counts are known
   // only at the end); false when the file cannot be written there.
   bool rewriteStart(const char* bytes, std::size_t count);
@@ -54,14 +75,9 @@ class OutStream {
 
  private:
   void flush();
-  char* numberAt(char* p);
   void writeNumbered(const char* bytes, std::size_t count);
-  static constexpr std::size_t kNumberRoom = 24;  // a 64-bit number, its sign and the comma
   bool numbering_ = false;
-  // The next number's digits, counted up in place (a number a line: no
-  // formatting per line).
-  char number_[kNumberRoom] = {};
-  std::size_t numberLength_ = 0;
+  LineNumber number_;
 
   static constexpr std::size_t kBufferSize = 256 * 1024;
   std::FILE* file_ = nullptr;
