@@ -69,18 +69,9 @@ std::string plain(double value) {
 // in words with their extent; empty otherwise (and for a selection in
 // another system, which only its transformation places).
 std::string outsideEveryDem(const ExportRequest& r, const PolygonArea* polygon, const std::vector<DemExtent>& dems) {
-  if (r.inSystems() || (polygon && geoJsonSystem(r.polygon))) return "";
-  double minX, minY, maxX, maxY;
-  if (!r.rect.empty()) {
-    minX = r.rect[0], minY = r.rect[1], maxX = r.rect[2], maxY = r.rect[3];
-  } else if (!r.circle.empty()) {
-    minX = r.circle[0] - r.circle[2], maxX = r.circle[0] + r.circle[2];
-    minY = r.circle[1] - r.circle[2], maxY = r.circle[1] + r.circle[2];
-  } else if (polygon) {
-    minX = polygon->minX(), minY = polygon->minY(), maxX = polygon->maxX(), maxY = polygon->maxY();
-  } else {
-    return "";
-  }
+  double box[4];
+  if (r.inSystems() || !selectionBounds(r, polygon, box)) return "";
+  const double minX = box[0], minY = box[1], maxX = box[2], maxY = box[3];
   DemExtent all = dems.front();
   for (const DemExtent& e : dems) {
     if (!(maxX < e.minX || minX > e.maxX || maxY < e.minY || minY > e.maxY)) return "";

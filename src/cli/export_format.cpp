@@ -17,18 +17,8 @@ void reachable(const ExportRequest& r, const std::vector<DemExtent>& dems, const
   for (const DemExtent& e : dems)
     box[0] = std::min(box[0], e.minX), box[1] = std::min(box[1], e.minY), box[2] = std::max(box[2], e.maxX),
     box[3] = std::max(box[3], e.maxY);
-  if (!r.selectionSystem.empty()) return;
   double s[4];
-  if (!r.rect.empty()) {
-    s[0] = r.rect[0], s[1] = r.rect[1], s[2] = r.rect[2], s[3] = r.rect[3];
-  } else if (!r.circle.empty()) {
-    s[0] = r.circle[0] - r.circle[2], s[1] = r.circle[1] - r.circle[2];
-    s[2] = r.circle[0] + r.circle[2], s[3] = r.circle[1] + r.circle[2];
-  } else if (polygon && !geoJsonSystem(r.polygon)) {
-    s[0] = polygon->minX(), s[1] = polygon->minY(), s[2] = polygon->maxX(), s[3] = polygon->maxY();
-  } else {
-    return;
-  }
+  if (!selectionBounds(r, polygon, s)) return;
   box[0] = std::max(box[0], s[0]), box[1] = std::max(box[1], s[1]);
   box[2] = std::min(box[2], s[2]), box[3] = std::min(box[3], s[3]);
   if (box[0] > box[2] || box[1] > box[3]) reachable(ExportRequest{}, dems, nullptr, box);  // nothing inside: the extent

@@ -25,22 +25,28 @@ std::optional<std::string> geoJsonSystem(const std::string& path) {
   return std::string("OGC:CRS84");
 }
 
+bool selectionBounds(const ExportRequest& r, const ColumnArea* area, double (&box)[4]) {
+  if (!r.selectionSystem.empty() || r.dragged()) return false;
+  auto* polygon = r.polygon.empty() ? nullptr : static_cast<const PolygonArea*>(area);
+  if (!r.rect.empty()) {
+    box[0] = r.rect[0], box[1] = r.rect[1], box[2] = r.rect[2], box[3] = r.rect[3];
+  } else if (!r.circle.empty()) {
+    box[0] = r.circle[0] - r.circle[2], box[1] = r.circle[1] - r.circle[2];
+    box[2] = r.circle[0] + r.circle[2], box[3] = r.circle[1] + r.circle[2];
+  } else if (polygon && !geoJsonSystem(r.polygon)) {
+    box[0] = polygon->minX(), box[1] = polygon->minY(), box[2] = polygon->maxX(), box[3] = polygon->maxY();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // A GeoJSON polygon is longitude and latitude only when a system is asked for.
 std::string longitudeLatitudeHint(const ExportRequest& r, const ColumnArea* area, const std::vector<DemExtent>& dems) {
-  if (!r.selectionSystem.empty() || r.dragged()) return "";
-  auto* polygon = r.polygon.empty() ? nullptr : static_cast<const PolygonArea*>(area);
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  if (!r.rect.empty()) {
-    minX = r.rect[0], minY = r.rect[1], maxX = r.rect[2], maxY = r.rect[3];
-  } else if (!r.circle.empty()) {
-    minX = r.circle[0] - r.circle[2], maxX = r.circle[0] + r.circle[2];
-    minY = r.circle[1] - r.circle[2], maxY = r.circle[1] + r.circle[2];
-    if (std::fabs(r.circle[0]) > 180 || std::fabs(r.circle[1]) > 90) return "";
-  } else if (polygon && !geoJsonSystem(r.polygon)) {
-    minX = polygon->minX(), minY = polygon->minY(), maxX = polygon->maxX(), maxY = polygon->maxY();
-  } else {
-    return "";
-  }
+  double box[4];
+  if (!selectionBounds(r, area, box)) return "";
+  if (!r.circle.empty() && (std::fabs(r.circle[0]) > 180 || std::fabs(r.circle[1]) > 90)) return "";
+  const double minX = box[0], minY = box[1], maxX = box[2], maxY = box[3];
   bool looksLonLat = !r.circle.empty() || (std::fabs(minX) <= 180 && std::fabs(maxX) <= 180 &&
                                            std::fabs(minY) <= 90 && std::fabs(maxY) <= 90);
   if (!looksLonLat) return "";

@@ -37,6 +37,11 @@ std::string prepareSystems(const ExportRequest& r, const std::vector<DemExtent>&
 // latitude on WGS 84 when it names none; nothing for WKT.
 std::optional<std::string> geoJsonSystem(const std::string& path);
 
+// The bounds of the request's selection in the DEMs' own units, MINX MINY
+// MAXX MAXY: a rectangle, a circle's square, a WKT polygon's box; false for
+// a selection in another system (--s-srs, a GeoJSON polygon) or a drag.
+bool selectionBounds(const ExportRequest& r, const ColumnArea* polygon, double (&box)[4]);
+
 // A selection whose values look like longitude and latitude and that lies
 // wholly outside every DEM was almost surely meant in them: a hint to say
 // so, else empty.
