@@ -314,8 +314,10 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   if (!r.toStandardOutput()) job.output = file.writePath();
   job.threads = r.threads;
   // One thread walks one DEM as the record's walk does, the window's walk of
-  // any file: the reference every other way is held to.
-  if (r.threads == 1) job.engine = ExportJob::Engine::RecordWalk;
+  // any file: the reference every other way is held to. The window writes
+  // no LAS or PNEZD: those take the fastest walk on one thread too (the
+  // grid engine for a regular grid, which writes the record walk's bytes).
+  if (r.threads == 1 && job.format == PointFormat::Text) job.engine = ExportJob::Engine::RecordWalk;
   ExportOutcome outcome = runExportJob(job);
   if (dots) dots->end();
   std::string why;

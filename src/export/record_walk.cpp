@@ -17,6 +17,7 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
   copyText(app.separator, job.separator == ',' ? "," : " ");
   PostDecision decision(job);
   const double factor = zFactor(job.sources.front(), job.zUnit);
+  const bool valuesOnly = decision.valuesOnly();
   CoordinateText x;
   char zText[kElevationText];
   bool cutShort = false;
@@ -39,7 +40,13 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
         }
         Elevation z;
         z.stored = toReal(app.fieldText);
-        z.length = formatElevation(elevationOf(z.stored, app.vertRes, app.convertFeet, factor), zText, kElevationText);
+        const float value = elevationOf(z.stored, app.vertRes, app.convertFeet, factor);
+        if (valuesOnly) {
+          z.shown = shownElevation(value);
+          decision.write(app.outStream, x, CoordinateText::valueOf(app.pointY, job.fractions), z, outcome);
+          return;
+        }
+        z.length = formatElevation(value, zText, kElevationText);
         z.text = zText;
         decision.write(app.outStream, x, CoordinateText::of(app.pointY, job.fractions), z, outcome);
       });

@@ -154,8 +154,7 @@ void ColumnWalker::column(std::int64_t column, Sink& sink) {
         if ((!read || z.stored == kVoidValue) && holding.size() > 1) {
           const FieldSource* source = &primary.file->field;
           read = readFromOthers(holding, row, read, z.stored, source);
-          z.length = ElevationFields::describe(z.stored, *source, otherText);
-          z.text = otherText;
+          ElevationFields::describe(*source, otherText, z);
         }
         if (read) {
           decision_.write(sink, x, y, z, counts);

@@ -68,7 +68,7 @@ class ElevationFields {
       // each other, never share a slot.
       const Entry& e = entries_[static_cast<std::uint32_t>(whole) & (kSlots - 1)];
       if (e.whole == whole && e.source == &source) {
-        out = {double(whole), e.text, e.length};
+        out = {double(whole), e.text, e.length, e.shown};
         return true;
       }
       return describeWhole(whole, source, out);
@@ -76,9 +76,13 @@ class ElevationFields {
     return readField(stream, position, source, out);
   }
 
-  // The text of the elevation a stored value gives in `source`.
-  static std::size_t describe(double stored, const FieldSource& source, char (&text)[kElevationText]) {
-    return formatElevation(elevationOf(stored, source.vertRes, source.convertFeet, source.zFactor), text, kElevationText);
+  // The text of the elevation `z.stored` gives in `source`, formed in `text`,
+  // and the value it gives.
+  static void describe(const FieldSource& source, char (&text)[kElevationText], Elevation& z) {
+    z.length = formatElevation(elevationOf(z.stored, source.vertRes, source.convertFeet, source.zFactor), text,
+                               kElevationText);
+    z.text = text;
+    z.shown = textValue(text, z.length);
   }
 
  private:
@@ -103,11 +107,14 @@ class ElevationFields {
   // A whole number met for the first time: formed, and kept in its slot.
   [[gnu::noinline]] bool describeWhole(std::int32_t whole, const FieldSource& source, Elevation& out) {
     Entry& e = entries_[static_cast<std::uint32_t>(whole) & (kSlots - 1)];
-    e.whole = whole, e.source = &source;
-    e.length = static_cast<std::uint8_t>(describe(double(whole), source, scratch_));
-    if (e.length > sizeof e.text) e.whole = kNoWhole;  // vast elevations are formed each time
-    std::memcpy(e.text, scratch_, std::min<std::size_t>(e.length, sizeof e.text));
-    out = {double(whole), e.whole == kNoWhole ? scratch_ : e.text, e.length};
+    out.stored = double(whole);
+    describe(source, scratch_, out);
+    e.whole = out.length > sizeof e.text ? kNoWhole : whole;  // vast elevations are formed each time
+    e.source = &source;
+    e.length = static_cast<std::uint8_t>(std::min<std::size_t>(out.length, sizeof e.text));
+    e.shown = out.shown;
+    std::memcpy(e.text, scratch_, e.length);
+    if (e.whole != kNoWhole) out.text = e.text;
     return true;
   }
   // Any other field: read and parsed as the window's writer does.
@@ -118,8 +125,7 @@ class ElevationFields {
     stream.read(text, kElevationWidth);
     if (stream.endOfFile()) return false;
     out.stored = toReal(text);
-    out.length = describe(out.stored, source, scratch_);
-    out.text = scratch_;
+    describe(source, scratch_, out);
     return true;
   }
   static constexpr std::size_t kSlots = 8192;
@@ -129,6 +135,7 @@ class ElevationFields {
     std::uint8_t length;
     char text[19];
     const FieldSource* source;
+    double shown;  // the value the text gives
   };
   // Zeroed as the system hands out its pages, with no fill of ours (each run
   // of a parallel export has a table, most of which it never touches): a

@@ -1,6 +1,8 @@
 #include "points/elevation_text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,4 +88,33 @@ std::size_t formatElevation(float value, char* out, int capacity) {
   if (magnitude >= 0.1 && magnitude < 100000)
     if (std::size_t length = sixDigitText(magnitude, negative, out)) return length;
   return generalText(magnitude, negative ? "-" : "", out, capacity);
+}
+
+double textValue(const char* text, std::size_t length) {
+  static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char *p = text, *end = text + length;
+  bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  std::int64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (; p < end; ++p) {
+    if (*p >= '0' && *p <= '9' && count < 15) {
+      digits = digits * 10 + (*p - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else if (*p == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      char copy[kElevationText + 1] = {};
+      std::memcpy(copy, text, std::min<std::size_t>(length, kElevationText));
+      return std::strtod(copy, nullptr);
+    }
+  }
+  double value = double(digits) / kTens[decimals > 0 ? decimals : 0];
+  return negative ? -value : value;
+}
+
+double formedElevationValue(float value) {
+  char text[kElevationText];
+  return textValue(text, formatElevation(value, text, kElevationText));
 }

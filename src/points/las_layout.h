@@ -80,19 +80,26 @@ struct Box {
 // starts; with what was written, as it ends. Both are the same length.
 std::string headerAndRecords(const Frame& frame, const Box& box, const std::string& wkt, const std::string& software);
 
-// A point's record at `p` (room for kPointBytes): it runs once per written point.
+// A point's record at `p` (room for kPointBytes): it runs once per written
+// point, so the record is stored as four 64-bit words (the last overlapping
+// the third): x and y; z, intensity 0, return 1 of 1, no flags; class 2
+// (ground); zero user data, scan angle, source and GPS time.
 inline void writePoint(char* p, const std::int32_t (&xyz)[3]) {
-  std::memset(p, 0, kPointBytes);
-  for (int i = 0; i < 3; ++i) {
+  static_assert(kReturns == 14 && kClassification == 16 && kPointBytes == 30, "the words below place them");
+  const std::uint64_t words[4] = {
+      std::uint64_t(std::uint32_t(xyz[0])) | std::uint64_t(std::uint32_t(xyz[1])) << 32,
+      std::uint64_t(std::uint32_t(xyz[2])) | std::uint64_t(0x11) << 48,
+      std::uint64_t(kGround),
+      0,
+  };
+  for (int i = 0; i < 4; ++i) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    std::uint32_t v = __builtin_bswap32(static_cast<std::uint32_t>(xyz[i]));
+    const std::uint64_t word = __builtin_bswap64(words[i]);
 #else
-    std::uint32_t v = static_cast<std::uint32_t>(xyz[i]);
+    const std::uint64_t word = words[i];
 #endif
-    std::memcpy(p + 4 * i, &v, 4);
+    std::memcpy(p + (i < 3 ? 8 * i : kPointBytes - 8), &word, 8);
   }
-  p[kReturns] = 0x11;  // return 1 of 1
-  p[kClassification] = static_cast<char>(kGround);
 }
 
 }  // namespace las

@@ -20,7 +20,6 @@
 constexpr double kFeetToMetres = 0.3048;
 constexpr double kVoidValue = -32767;  // the stored value of a missing elevation
 constexpr int kCoordinateText = 12;   // a 32-bit integer with its sign, and room
-constexpr int kElevationText = 48;    // any float's six-digit form
 
 // Writes the coordinate's integer text (cut toward zero) and returns its
 // length: ground units as the window writes them. With `fractions`, a value
@@ -58,6 +57,15 @@ struct CoordinateText {
     c.shown = withFraction ? double(value) : double(truncate32(value));
     return c;
   }
+  // Its value and the value its text gives, without the text (a LAS point
+  // takes none): only a fraction the text may keep needs it formed.
+  static CoordinateText valueOf(float value, bool fractions = false) {
+    if (fractions && value != std::trunc(value)) return of(value, fractions);
+    CoordinateText c;
+    c.value = value;
+    c.shown = double(truncate32(value));
+    return c;
+  }
 };
 
 // An elevation as read from a file: its stored value and its text (in room
@@ -67,6 +75,7 @@ struct Elevation {
   double stored = 0;
   const char* text = nullptr;
   std::size_t length = 0;
+  double shown = 0;  // the value its text gives: all a LAS point takes of it
 };
 
 // A PNEZD line without its number (the output stream numbers the lines in
@@ -109,33 +118,6 @@ inline void writeTextLine(Sink& out, const CoordinateText& x, char separator, co
   else
     std::memcpy(p, z.text, z.length);
   out.commitLine(p + z.length);
-}
-
-// The value an elevation's text gives, for a file that holds numbers (LAS):
-// a minus, digits and at most one point, as the texts are formed, read
-// exactly; anything else through strtod.
-inline double textValue(const char* text, std::size_t length) {
-  static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const char *p = text, *end = text + length;
-  bool negative = p < end && *p == '-';
-  if (negative) ++p;
-  std::int64_t digits = 0;
-  int count = 0, decimals = -1;
-  for (; p < end; ++p) {
-    if (*p >= '0' && *p <= '9' && count < 15) {
-      digits = digits * 10 + (*p - '0');
-      ++count;
-      if (decimals >= 0) ++decimals;
-    } else if (*p == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      char copy[kElevationText + 1] = {};
-      std::memcpy(copy, text, std::min<std::size_t>(length, kElevationText));
-      return std::strtod(copy, nullptr);
-    }
-  }
-  double value = double(digits) / kTens[decimals > 0 ? decimals : 0];
-  return negative ? -value : value;
 }
 
 // Lines formed in memory, line ends and all, to be written as a block later

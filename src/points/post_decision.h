@@ -29,6 +29,24 @@ inline float elevationOf(double stored, float vertRes, std::int16_t convertFeet,
   return z;
 }
 
+// `s` to the nearest 32-bit integer, ties to even (nearbyint's rounding in
+// the default mode, without its call: it runs for every LAS point); false
+// where no 32-bit integer is nearest. Adding 1.5 * 2^52 leaves a double no
+// fraction bits; below 2^31 - 1 in magnitude the nearest integer is a 32-bit
+// one, and the last half unit above it is checked.
+inline bool nearestInt32(double s, std::int32_t& out) {
+  constexpr double kShift = 6755399441055744.0;
+  if (std::fabs(s) < 2147483647.0) {
+    out = static_cast<std::int32_t>((s + kShift) - kShift);
+    return true;
+  }
+  if (!(s > -2147483649.0 && s < 2147483648.0)) return false;  // far beyond, or not a number
+  const double q = (s + kShift) - kShift;
+  if (q > INT32_MAX || q < INT32_MIN) return false;
+  out = static_cast<std::int32_t>(q);
+  return true;
+}
+
 // One walker's (one thread's) decisions: its own area and transformation.
 class PostDecision {
  public:
@@ -62,13 +80,17 @@ class PostDecision {
         case PointFormat::Text: writeTextLine(sink, x, separator_, y, z); break;
         case PointFormat::Pnezd: writePnezdLine(sink, y.text, y.length, x.text, x.length, z.text, z.length, description_); break;
         case PointFormat::Las:
-          if (!writeLasPoint(sink, x.shown, y.shown, textValue(z.text, z.length), counts)) return;
+          if (!writeLasPoint(sink, x.shown, y.shown, z.shown, counts)) return;
           break;
       }
       ++counts.written;
       return;
     }
     xs_.push_back(x.value), ys_.push_back(y.value);
+    if (format_ == PointFormat::Las) {
+      zShown_.push_back(z.shown);
+      return;
+    }
     zTexts_.append(z.text, z.length);
     zEnds_.push_back(zTexts_.size());
   }
@@ -76,30 +98,35 @@ class PostDecision {
   template <class Sink>
   void endColumn(Sink& sink, ExportOutcome& counts);
   bool stopped(const ExportOutcome& counts) const { return !counts.notTransformed.empty(); }
+  // Whether the walk may hand out values without texts (CoordinateText::
+  // valueOf, Elevation::shown only): a LAS file holds numbers.
+  bool valuesOnly() const { return format_ == PointFormat::Las; }
 
  private:
   // A LAS point record of the values, as the frame makes them integers;
   // false, with the export stopped, for a value the file's scale cannot hold.
   template <class Sink>
-  bool writeLasPoint(Sink& sink, double x, double y, double z, ExportOutcome& counts) {
-    const double values[3] = {x, y, z};
-    std::int32_t v[3];
-    for (int i = 0; i < 3; ++i) {
-      double q = std::nearbyint((values[i] - frame_.offset[i]) * perUnit_[i]);
-      if (!(q >= INT32_MIN && q <= INT32_MAX)) {
-        char where[160];
-        std::snprintf(where, sizeof where, "the point at x %.9g, y %.9g, z %.9g lies beyond what the LAS file's scale "
-                      "and offset hold", x, y, z);
-        counts.notTransformed = where;
-        return false;
-      }
-      v[i] = static_cast<std::int32_t>(q);
+  [[gnu::always_inline]] bool writeLasPoint(Sink& sink, double x, double y, double z, ExportOutcome& counts) {
+    if (x != lastX_) {  // a column's posts share their x: made an integer once
+      lastX_ = x;
+      xFits_ = nearestInt32((x - frame_.offset[0]) * perUnit_[0], xInteger_);
     }
+    std::int32_t v[3] = {xInteger_, 0, 0};
+    if (!xFits_ || !nearestInt32((y - frame_.offset[1]) * perUnit_[1], v[1]) ||
+        !nearestInt32((z - frame_.offset[2]) * perUnit_[2], v[2]))
+      return beyondTheFrame(x, y, z, counts);
+    counts.box.add(v);
     char* p = sink.reserveLine();
     las::writePoint(p, v);
     sink.commitRecord(p + las::kPointBytes);
-    counts.box.add(v);
     return true;
+  }
+  [[gnu::cold, gnu::noinline]] static bool beyondTheFrame(double x, double y, double z, ExportOutcome& counts) {
+    char where[160];
+    std::snprintf(where, sizeof where, "the point at x %.9g, y %.9g, z %.9g lies beyond what the LAS file's scale "
+                  "and offset hold", x, y, z);
+    counts.notTransformed = where;
+    return false;
   }
 
   char separator_;
@@ -109,6 +136,9 @@ class PostDecision {
   std::string description_;
   las::Frame frame_;
   double perUnit_[3];  // 1 / scale: integers a unit of x, y, z
+  double lastX_ = std::nan("");  // the last LAS point's x, its integer, and whether it has one
+  std::int32_t xInteger_ = 0;
+  bool xFits_ = false;
   ExportSelection selection_;
   std::unique_ptr<ColumnArea> area_;
   std::unique_ptr<CoordinateTransform> transform_;
@@ -116,6 +146,7 @@ class PostDecision {
   std::vector<double> xs_, ys_;
   std::vector<std::size_t> zEnds_;
   std::string zTexts_;
+  std::vector<double> zShown_;  // LAS: the values the texts give
 };
 
 template <class Sink>
@@ -124,12 +155,12 @@ void PostDecision::endColumn(Sink& sink, ExportOutcome& counts) {
   std::vector<double> groundX = xs_, groundY = ys_;
   std::size_t done = transform_->forward(xs_.data(), ys_.data(), xs_.size());
   for (std::size_t i = 0; i < done; ++i) {
-    std::size_t from = i ? zEnds_[i - 1] : 0;
     if (format_ == PointFormat::Las) {
-      if (!writeLasPoint(sink, xs_[i], ys_[i], textValue(zTexts_.data() + from, zEnds_[i] - from), counts)) break;
+      if (!writeLasPoint(sink, xs_[i], ys_[i], zShown_[i], counts)) break;
       ++counts.written;
       continue;
     }
+    std::size_t from = i ? zEnds_[i - 1] : 0;
     if (format_ == PointFormat::Pnezd) {
       char x[48], y[48];
       std::size_t xLength = static_cast<std::size_t>(coordinateText(x, xs_[i], decimals_) - x);
@@ -152,5 +183,5 @@ void PostDecision::endColumn(Sink& sink, ExportOutcome& counts) {
     std::snprintf(where, sizeof where, "the point at x %.3f, y %.3f", groundX[done], groundY[done]);
     counts.notTransformed = std::string(where) + " cannot be transformed: " + transform_->failure();
   }
-  xs_.clear(), ys_.clear(), zEnds_.clear(), zTexts_.clear();
+  xs_.clear(), ys_.clear(), zEnds_.clear(), zTexts_.clear(), zShown_.clear();
 }

@@ -127,7 +127,7 @@ TEST(Threads, EveryCountWritesTheSameBytesAndWords) {
 TEST(Threads, AnUnwritableOutputIsReportedOnceAsWithOne) {
   std::string dem = regularDem().write(fixture::tempPath("full.dem"));
   // A link named as the Save dialog would name it, to a device that is always full.
-  std::string full = fixture::tempPath("full.csv");
+  std::string full = fixture::tempPath("threads-full.csv");
   std::filesystem::create_symlink("/dev/full", full);
   CliRun one = exportOn(dem, "1", full);
   CliRun four = exportOn(dem, "4", full);

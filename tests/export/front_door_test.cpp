@@ -72,6 +72,7 @@ TEST_F(FrontDoor, EveryFieldThroughEveryEngine) {
     char separator;
     bool skipVoids, headerLine;
     const CoordinateTransform* transform;
+    PointFormat format = PointFormat::Text;
   } cases[] = {
       {"rectangle", rectangle, 0, ',', false, false, nullptr},
       {"circle, txt", circle, 0, ' ', false, false, nullptr},
@@ -83,6 +84,14 @@ TEST_F(FrontDoor, EveryFieldThroughEveryEngine) {
       {"into kilometres", rectangle, 0, ',', false, false, &kilometres},
       {"area into kilometres, thinned by 1, voids left out, txt", area, 1, ' ', true, true, &kilometres},
       {"a point that cannot be transformed", circle, 0, ',', true, false, &limited},
+      // The formats the window does not write: LAS on one thread takes the
+      // grid engine for a regular grid, so the record walk's LAS is held here.
+      {"rectangle as LAS", rectangle, 0, ',', false, false, nullptr, PointFormat::Las},
+      {"area thinned by 1, voids left out, as LAS", area, 1, ',', true, false, nullptr, PointFormat::Las},
+      {"circle into kilometres as LAS", circle, 0, ',', false, false, &kilometres, PointFormat::Las},
+      {"circle as PNEZD, header", circle, 0, ',', false, true, nullptr, PointFormat::Pnezd},
+      {"area into kilometres, thinned by 7, voids left out, as PNEZD", area, 7, ',', true, false, &kilometres,
+       PointFormat::Pnezd},
   };
   struct Engine {
     const char* name;
@@ -104,6 +113,9 @@ TEST_F(FrontDoor, EveryFieldThroughEveryEngine) {
       job.thin = c.thin, job.separator = c.separator, job.skipVoids = c.skipVoids, job.headerLine = c.headerLine;
       job.transform = c.transform;
       job.decimals = 3;
+      job.format = c.format;
+      job.firstNumber = 998;  // the numbers' carries fall inside the runs
+      if (!c.transform) job.lasFrame.offset[0] = 500000, job.lasFrame.offset[1] = 4000000;
       job.output = fixture::tempPath("door.out");
       job.engine = e.engine, job.threads = e.threads;
       std::filesystem::remove(job.output);
