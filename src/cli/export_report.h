@@ -14,9 +14,9 @@
 // metres (-1 unknown).
 struct OutputDescription {
   std::string xy, z;
-  std::string transformation;
+  std::string transformation{};
   double accuracy = 0;
-  std::optional<las::Frame> lasFrame;  // a LAS file's, whose bounds the completion gives
+  std::optional<las::Frame> lasFrame{};  // a LAS file's, whose bounds the completion gives
 };
 // The units of the record's file, as written without conversions.
 OutputDescription unitsOfRecord();

@@ -52,7 +52,7 @@ void writeOnOneThread(const GridIndex& index, const ExportJob& job, const std::v
 // written: their room for text, their decisions and their texts stay warm.
 struct Run {
   std::size_t from = 0, to = 0;  // of the visited columns
-  LineBuffer text;
+  EndedLines text;          // where each line ends is kept for PNEZD only
   LineBuffer numbered;      // PNEZD: the lines with their point numbers
   long long firstNumber = 0;
   std::unique_ptr<WalkTexts> texts = std::make_unique<WalkTexts>();
@@ -68,10 +68,10 @@ struct Pipeline {
   ExportOutcome& total;
   std::size_t columnsPerRun;
   std::size_t next = 0;
-  std::vector<std::unique_ptr<Run>> runs;  // every run made
-  std::vector<Run*> written;               // those free for the next columns
-  std::mutex writtenLock;                  // taken by the first stage, given back by the last
-  std::optional<long long> nextNumber;     // PNEZD: the next run's first point number
+  std::vector<std::unique_ptr<Run>> runs{};  // every run made
+  std::vector<Run*> written{};               // those free for the next columns
+  std::mutex writtenLock{};                  // taken by the first stage, given back by the last
+  std::optional<long long> nextNumber{};     // PNEZD: the next run's first point number
   // oneTBB hands the runs from stage to stage and from thread to thread
   // inside its own library, where ThreadSanitizer cannot see the order it
   // keeps; each stage passes this counter as it starts and ends: that makes
@@ -130,7 +130,12 @@ struct FormRun : Stage {
   using Stage::Stage;
   Run* operator()(Run* run) const {
     Pipeline& p = starts();
-    for (std::size_t i = run->from; i < run->to; ++i) run->walker->column(p.visited[i], run->text);
+    for (std::size_t i = run->from; i < run->to; ++i) {
+      if (p.nextNumber)
+        run->walker->column(p.visited[i], run->text);
+      else
+        run->walker->column(p.visited[i], static_cast<LineBuffer&>(run->text));
+    }
     run->walker->closeFinished(p.visited[run->to - 1]);  // the run's walker keeps only what later columns need
     ends(p);
     return run;
@@ -161,14 +166,22 @@ struct NumberRun : Stage {
       run->numbered.clear();
       LineNumber number;
       number.start(run->firstNumber);
-      const char *line = run->text.data(), *end = line + run->text.size();
-      while (line < end) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-        std::size_t length = static_cast<std::size_t>((lineEnd ? lineEnd + 1 : end) - line);
-        char* q = number.writeAndCount(run->numbered.reserve(length + LineNumber::kRoom));
-        std::memcpy(q, line, length);
+      // A line is copied as a whole block of kCopy bytes where it is that
+      // short (every line a DEM's point makes): each line began with room for
+      // the longest line after it, so the block stays inside the buffer.
+      constexpr std::size_t kCopy = 64;
+      static_assert(kCopy <= OutStream::kLongestLine + 2, "a line's block inside the room it was formed in");
+      const char* text = run->text.data();
+      std::size_t from = 0;
+      for (std::size_t end : run->text.ends()) {
+        const std::size_t length = end - from;
+        char* q = number.writeAndCount(run->numbered.reserve(LineNumber::kRoom + std::max(length, kCopy)));
+        if (length <= kCopy)
+          std::memcpy(q, text + from, kCopy);
+        else
+          std::memcpy(q, text + from, length);
         run->numbered.commitRecord(q + length);
-        line += length;
+        from = end;
       }
     }
     ends(p);

@@ -59,7 +59,7 @@ class ElevationFields {
  public:
   // Reads the field at raw byte `position` of `stream` as the window's writer
   // does (seek, then six characters); false when the file ends before it.
-  bool read(DemStream& stream, std::int32_t position, const FieldSource& source, Elevation& out) {
+  [[gnu::always_inline]] bool read(DemStream& stream, std::int32_t position, const FieldSource& source, Elevation& out) {
     const char* raw = stream.view(position, kElevationWidth);
     std::int32_t whole = 0;
     if (raw && wholeNumber(raw, whole)) {

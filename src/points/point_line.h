@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dem/conversions.h"
 #include "points/elevation_text.h"
@@ -151,4 +152,22 @@ class LineBuffer {
   }
   std::unique_ptr<char[]> text_;
   std::size_t capacity_ = 0, used_ = 0;
+};
+
+// Lines formed in memory with where each one ends: a run of PNEZD lines,
+// given their numbers later without a search for their ends.
+class EndedLines : public LineBuffer {
+ public:
+  void commitLine(char* end) {
+    LineBuffer::commitLine(end);
+    ends_.push_back(size());
+  }
+  void clear() {
+    LineBuffer::clear();
+    ends_.clear();
+  }
+  const std::vector<std::size_t>& ends() const { return ends_; }
+
+ private:
+  std::vector<std::size_t> ends_;
 };

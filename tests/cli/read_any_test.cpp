@@ -131,7 +131,9 @@ TEST(ReadAny, EveryLayoutReadsAsTheRecordLayoutAndEachRefusalSaysSo) {
     CliRun strict = cli({"export", c.path, "--rect", "0", "0", "1", "1", "-o", fixture::tempPath("strict.csv")});
     EXPECT_EQ(strict.status, 1);
     std::string hintLine = "tarnwick-cli: " + c.path + ": " + c.hint + kProducerSignatures + "; --read-any reads it\n";
-    if (c.message) EXPECT_EQ(strict.err, c.message + std::string("\n") + hintLine);
+    if (c.message) {
+      EXPECT_EQ(strict.err, c.message + std::string("\n") + hintLine);
+    }
     EXPECT_EQ(strict.err.substr(strict.err.find("tarnwick-cli: ")), hintLine);
   }
   // No temporary copy is left behind.
