@@ -105,7 +105,18 @@ def make_layouts(dem):
 
 
 def timed(command):
-    """Seconds and peak resident memory (MiB) of one run of `command`."""
+    """Seconds and peak resident memory (MiB) of one run of `command`.
+
+    Each run writes a file that does not exist yet, on a machine with nothing
+    left to write back: the previous run's output is removed and the system's
+    dirty pages written out before the clock starts. Otherwise a command pays
+    for the file system's work on what the commands before it wrote (freeing
+    the file it replaces, writing back gigabytes of earlier outputs), which
+    grows with the size of their files, not with its own work."""
+    output = command[command.index("-o") + 1] if "-o" in command else command[-1]
+    if os.path.isfile(output):
+        os.remove(output)
+    os.sync()
     with tempfile.NamedTemporaryFile() as report:
         start = time.perf_counter()
         subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command, check=True,

@@ -40,14 +40,9 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
         }
         Elevation z;
         z.stored = toReal(app.fieldText);
-        const float value = elevationOf(z.stored, app.vertRes, app.convertFeet, factor);
-        if (valuesOnly) {
-          z.shown = shownElevation(value);
-          decision.write(app.outStream, x, CoordinateText::valueOf(app.pointY, job.fractions), z, outcome);
-          return;
-        }
-        z.length = formatElevation(value, zText, kElevationText);
+        z.length = formatElevation(elevationOf(z.stored, app.vertRes, app.convertFeet, factor), zText, kElevationText);
         z.text = zText;
+        if (valuesOnly) z.shown = textValue(zText, z.length);
         decision.write(app.outStream, x, CoordinateText::of(app.pointY, job.fractions), z, outcome);
       });
   decision.endColumn(app.outStream, outcome);

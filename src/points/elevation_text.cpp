@@ -113,8 +113,3 @@ double textValue(const char* text, std::size_t length) {
   double value = double(digits) / kTens[decimals > 0 ? decimals : 0];
   return negative ? -value : value;
 }
-
-double formedElevationValue(float value) {
-  char text[kElevationText];
-  return textValue(text, formatElevation(value, text, kElevationText));
-}

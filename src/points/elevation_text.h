@@ -3,7 +3,6 @@
 // and cut, not rounded again: 12.96 gives "12.9", 0.5 gives ".5".
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 
 constexpr int kElevationText = 48;  // any float's six-digit form
@@ -16,13 +15,3 @@ std::size_t formatElevation(float value, char* out, int capacity);
 // a minus, digits and at most one point, as the texts are formed, read
 // exactly; anything else through strtod.
 double textValue(const char* text, std::size_t length);
-
-// The value the text of `value` would give, without forming the text where
-// the text is the value itself: a whole number below 100000, as most
-// elevations are (its text "n.0"; a negative zero's is "0.0").
-double formedElevationValue(float value);
-inline double shownElevation(float value) {
-  double magnitude = std::fabs(double(value));
-  if (magnitude < 100000 && magnitude == std::floor(magnitude)) return value == 0 ? 0.0 : double(value);
-  return formedElevationValue(value);
-}

@@ -58,15 +58,6 @@ struct CoordinateText {
     c.shown = withFraction ? double(value) : double(truncate32(value));
     return c;
   }
-  // Its value and the value its text gives, without the text (a LAS point
-  // takes none): only a fraction the text may keep needs it formed.
-  static CoordinateText valueOf(float value, bool fractions = false) {
-    if (fractions && value != std::trunc(value)) return of(value, fractions);
-    CoordinateText c;
-    c.value = value;
-    c.shown = double(truncate32(value));
-    return c;
-  }
 };
 
 // An elevation as read from a file: its stored value and its text (in room

@@ -98,15 +98,15 @@ class PostDecision {
   template <class Sink>
   void endColumn(Sink& sink, ExportOutcome& counts);
   bool stopped(const ExportOutcome& counts) const { return !counts.notTransformed.empty(); }
-  // Whether the walk may hand out values without texts (CoordinateText::
-  // valueOf, Elevation::shown only): a LAS file holds numbers.
+  // Whether the posts' values are written (Elevation::shown, CoordinateText::
+  // shown) rather than their texts: a LAS file holds numbers.
   bool valuesOnly() const { return format_ == PointFormat::Las; }
 
  private:
   // A LAS point record of the values, as the frame makes them integers;
   // false, with the export stopped, for a value the file's scale cannot hold.
   template <class Sink>
-  [[gnu::always_inline]] bool writeLasPoint(Sink& sink, double x, double y, double z, ExportOutcome& counts) {
+  [[gnu::noinline]] bool writeLasPoint(Sink& sink, double x, double y, double z, ExportOutcome& counts) {
     if (x != lastX_) {  // a column's posts share their x: made an integer once
       lastX_ = x;
       xFits_ = nearestInt32((x - frame_.offset[0]) * perUnit_[0], xInteger_);

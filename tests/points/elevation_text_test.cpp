@@ -52,7 +52,6 @@ TEST(ElevationText, EveryStoredValueAtTheUsualResolutionsFollowsTheRule) {
         std::size_t length = formatElevation(z, text, sizeof text);
         ASSERT_EQ(text, referenceElevationText(z)) << stored << " x " << vertRes << (feet ? " feet" : "");
         ASSERT_EQ(length, std::strlen(text));
-        // A LAS point takes the value the text gives, mostly without the text.
-        ASSERT_EQ(shownElevation(z), textValue(text, length)) << text;
+        ASSERT_EQ(textValue(text, length), std::strtod(text, nullptr)) << text;  // what a LAS point takes
       }
 }
