@@ -100,10 +100,14 @@ TEST(Threads, EveryCountWritesTheSameBytesAndWords) {
     SCOPED_TRACE(c.name);
     std::string bytes;
     CliRun expected = exportSent(c.dem, "1", c.options, bytes);
+    // On Windows a file whose export failed keeps what it held: nothing here.
+    bool sentBytes = true;
 #if defined(_WIN32)
-    if (expected.status == 0)  // a file whose export failed keeps what it held: nothing here
+    sentBytes = expected.status == 0;
 #endif
+    if (sentBytes) {
       EXPECT_GT(bytes.size(), 1000u);
+    }
     for (const char* threads : {"2", "3", "8"}) {
       std::string sent;
       CliRun run = exportSent(c.dem, threads, c.options, sent);
