@@ -60,7 +60,7 @@ struct Frame {
 struct Box {
   std::int64_t count = 0;
   std::int32_t min[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, max[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
-  [[gnu::always_inline]] void add(const std::int32_t (&v)[3]) {
+  void add(const std::int32_t (&v)[3]) {
     ++count;
     for (int i = 0; i < 3; ++i) {
       if (v[i] < min[i]) min[i] = v[i];
@@ -84,7 +84,7 @@ std::string headerAndRecords(const Frame& frame, const Box& box, const std::stri
 // point, so the record is stored as four 64-bit words (the last overlapping
 // the third): x and y; z, intensity 0, return 1 of 1, no flags; class 2
 // (ground); zero user data, scan angle, source and GPS time.
-[[gnu::always_inline]] inline void writePoint(char* p, const std::int32_t (&xyz)[3]) {
+inline void writePoint(char* p, const std::int32_t (&xyz)[3]) {
   static_assert(kReturns == 14 && kClassification == 16 && kPointBytes == 30, "the words below place them");
   const std::uint64_t words[4] = {
       std::uint64_t(std::uint32_t(xyz[0])) | std::uint64_t(std::uint32_t(xyz[1])) << 32,

@@ -105,6 +105,8 @@ class PostDecision {
  private:
   // A LAS point record of the values, as the frame makes them integers;
   // false, with the export stopped, for a value the file's scale cannot hold.
+  // Kept out of line: inside write() it would make write() too large to be
+  // inlined into the walks, and the text formats' lines would pay for a call.
   template <class Sink>
   [[gnu::noinline]] bool writeLasPoint(Sink& sink, double x, double y, double z, ExportOutcome& counts) {
     if (x != lastX_) {  // a column's posts share their x: made an integer once
