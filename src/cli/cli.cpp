@@ -19,6 +19,7 @@
 #include "display/banner_text.h"
 #include "cli/export_command.h"
 #include "cli/export_format.h"
+#include "cli/output_file.h"
 #include "geo/coordinates.h"
 #include "export/export_dialog.h"
 #include "export/point_writer.h"
@@ -122,12 +123,24 @@ CLI::Validator existingFolder(bool standardOutput) {
       "");
 }
 
-// A file cut short, said as a warning: the header's count of profiles and
-// how many the file holds whole.
+// A file cut short or damaged, said as a warning: the header's count of
+// profiles and how many the file holds whole, or where the damage is.
 void warnCutShort(const std::string& dem, const ProfileCensus& census, std::ostream& err) {
+  if (census.damage.found())
+    err << "tarnwick-cli: warning: " << profileDamageText(dem, census.damage) << '\n';
   if (!census.cutShort()) return;
   err << "tarnwick-cli: warning: " << dem << " ends early: its header promises " << census.promised
       << " profiles, the file holds " << census.whole << " whole\n";
+}
+
+// The decimals a z resolution needs to be written whole (0.001844: 6), up
+// to 9; the elevation text has one.
+int decimalsOf(double resolution) {
+  for (int decimals = 0; decimals < 9; ++decimals) {
+    double scaled = resolution * std::pow(10.0, decimals);
+    if (std::fabs(scaled - std::nearbyint(scaled)) <= 1e-9 * std::max(1.0, std::fabs(scaled))) return decimals;
+  }
+  return 9;
 }
 
 int info(const std::string& dem, bool json, bool readAny, std::ostream& out, std::ostream& err) {
@@ -145,8 +158,9 @@ int info(const std::string& dem, bool json, bool readAny, std::ostream& out, std
     return 1;
   }
   const std::string& file = argument.readPath();
-  ProfileCensus census = censusOfProfiles(file, app.columnCount);
+  ProfileCensus census = censusOfProfiles(file, gridOfRecord(), CensusDepth::Elevations);
   warnCutShort(dem, census, err);
+  const int zDecimals = decimalsOf(app.exactVertRes);
   // The coordinate system the header names, where PROJ knows it.
   std::string why;
   HeaderSystem codes = readHeaderSystem(file);
@@ -167,6 +181,11 @@ int info(const std::string& dem, bool json, bool readAny, std::ostream& out, std
     j["spacing"] = {{"x", placement.spacingX}, {"y", placement.spacingY}, {"z", placement.spacingZ}};
     j["profiles"] = {{"promised", census.promised}, {"whole", census.whole}};
     j["endedEarly"] = census.cutShort();
+    j["damaged"] = census.damage.found() ? nlohmann::json{{"profile", census.damage.profile},
+                                                           {"byte", census.damage.byte},
+                                                           {"reason", census.damage.reason}}
+                                         : nlohmann::json();
+    j["zDecimals"] = zDecimals;
     out << jsonDump(j) << '\n';
     return 0;
   }
@@ -185,12 +204,19 @@ int info(const std::string& dem, bool json, bool readAny, std::ostream& out, std
       << (app.convertFeet == 1 ? " (exported as metres)" : "") << '\n';
   out << "Spacing: x " << number(placement.spacingX) << ", y " << number(placement.spacingY) << ", z "
       << number(placement.spacingZ) << '\n';
+  if (zDecimals > 1)
+    out << "Precision: the z resolution " << number(app.exactVertRes) << " is finer than the elevation text's one "
+        << "decimal; export --z-decimals " << zDecimals << " writes it whole\n";
   return 0;
 }
 
 int render(const std::string& dem, const std::string& png, bool readAny, std::ostream& err) {
   if (!lacksPng().empty()) {
     err << "tarnwick-cli: render: " << lacksPng() << '\n';
+    return 1;
+  }
+  if (sameFile(png, dem)) {
+    err << "tarnwick-cli: the PNG would replace the DEM file it is drawn from:\n" << png << '\n';
     return 1;
   }
   Session session;
@@ -200,9 +226,12 @@ int render(const std::string& dem, const std::string& png, bool readAny, std::os
     sayRefusal(dem, failure, argument.hint(), err);
     return 1;
   }
-  warnCutShort(dem, censusOfProfiles(argument.readPath(), app.columnCount), err);
-  if (!session.writePng(png)) {
-    err << "tarnwick-cli: cannot write " << png << '\n';
+  warnCutShort(dem, censusOfProfiles(argument.readPath(), gridOfRecord()), err);
+  // Written beside its name and renamed over it once whole; never over the DEM.
+  OutputFile file(png);
+  std::string why;
+  if (!session.writePng(file.writePath()) || !file.commit(why)) {
+    err << "tarnwick-cli: cannot write " << png << (why.empty() ? "" : ": " + why) << '\n';
     return 1;
   }
   return 0;
@@ -298,9 +327,25 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                             "dragged selection takes what the dialog's two-digit field takes")
       ->check(CLI::Range(0, 32767));
   exportCommand->add_option("--voids", request.voids,
-                            "keep (the default) writes a missing elevation (stored as -32767) as any other; skip "
-                            "leaves such posts out and counts them")
+                            "keep (the default) writes a missing elevation (stored as -32767) in csv and txt as "
+                            "-32767.0 (or --nodata), never scaled or converted; skip leaves such posts out and counts "
+                            "them (pnezd and las always leave them out)")
       ->check(CLI::IsMember({"keep", "skip"}));
+  exportCommand->add_option("--nodata", request.nodata,
+                            "VALUE: the z written for a missing elevation in csv and txt, as given (default -32767.0)")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            double value = 0;
+            if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || text.empty() ||
+                text.find_first_of(" \t,") != std::string::npos)
+              return "--nodata takes a number, not " + text;
+            return "";
+          },
+          "NUMBER"));
+  exportCommand->add_option("--z-decimals", request.zDecimals,
+                            "N: z correctly rounded to N decimals (0 to 9) from the elevation the file holds; by "
+                            "default the window's text, one decimal of six significant digits")
+      ->check(CLI::Range(0, 9));
   request.threads = lacksThreads().empty() ? std::max(1u, std::thread::hardware_concurrency()) : 1u;
   exportCommand->add_option("--threads", request.threads,
                             "Threads the export is read and formed on (default: the machine's cores); 1 walks a "
@@ -360,8 +405,10 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       err << "tarnwick-cli: " << formatProblem << '\n';
       return kUsageError;
     }
-    if (request.dragged() && (request.format == "las" || request.format == "pnezd" || request.prj)) {
-      err << "tarnwick-cli: --drag-rect and --drag-circle write what the window's dialog writes: csv or txt\n";
+    if (request.dragged() && (request.format == "las" || request.format == "pnezd" || request.prj ||
+                              request.zDecimals >= 0 || !request.nodata.empty())) {
+      err << "tarnwick-cli: --drag-rect and --drag-circle write what the window's dialog writes: csv or txt, with "
+             "the window's elevation text\n";
       return kUsageError;
     }
     if (request.dragged() && request.dems.size() > 1) {

@@ -21,11 +21,6 @@
 
 namespace {
 
-bool sameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
-}
-
 // What tiles must share, in words, where two differ; empty when they agree.
 struct Facts {
   std::string groundUnit;
@@ -207,6 +202,7 @@ int report(const ExportRequest& r, const OutputFile& output, const ExportOutcome
   switch (outcome.failure) {
     case ExportOutcome::Failure::None: break;
     case ExportOutcome::Failure::NotOneGrid: err << "tarnwick-cli: " << outcome.error << '\n'; return 1;
+    case ExportOutcome::Failure::Damaged: err << "tarnwick-cli: " << outcome.error << "; " << wentOut("") << '\n'; return 1;
     default: err << outcome.failureText(name, r.dems[0]) << '\n'; return 1;
   }
   if (!outcome.notTransformed.empty()) {
@@ -297,6 +293,8 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   job.thin = static_cast<std::int16_t>(r.thin);
   job.separator = r.format == "csv" ? ',' : ' ';
   job.skipVoids = r.skipsVoids();
+  if (!r.nodata.empty()) job.voidText = r.nodata;
+  job.zDecimals = r.zDecimals;
   job.headerLine = r.header;
   job.zUnit = r.zUnits == "m" ? ZUnit::Metres : r.zUnits == "ft" ? ZUnit::Feet
             : r.zUnits == "us-ft" ? ZUnit::UsSurveyFeet : ZUnit::AsWritten;

@@ -18,6 +18,8 @@ struct ExportRequest {
   bool prj = false;       // --prj: OUT.prj beside the output
   long long firstNumber = 1;  // --first-number: PNEZD's first point number
   std::string description;    // --description: PNEZD's description of every point
+  std::string nodata;         // --nodata: a void's z in csv and txt; empty: -32767.0
+  int zDecimals = -1;         // --z-decimals: z correctly rounded to that many decimals; -1: the window's text
   std::vector<double> rect, circle;
   std::vector<int> dragRect, dragCircle;
 

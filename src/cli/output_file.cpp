@@ -82,3 +82,8 @@ bool OutputFile::commit(std::string& why) {
   unwatch();
   return why.empty();
 }
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}

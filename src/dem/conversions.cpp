@@ -101,3 +101,40 @@ float toSingle(double value) {
   }
   return static_cast<float>(value);
 }
+
+namespace {
+
+std::size_t skipBlanks(const char* field, std::size_t i, std::size_t width) {
+  while (i < width && field[i] == ' ') ++i;
+  return i;
+}
+
+std::size_t skipDigits(const char* field, std::size_t i, std::size_t width, std::size_t& digits) {
+  while (i < width && isDigit(field[i])) ++i, ++digits;
+  return i;
+}
+
+}  // namespace
+
+bool isNumberField(const char* field, std::size_t width, bool fortran) {
+  std::size_t i = skipBlanks(field, 0, width), digits = 0;
+  if (i < width && (field[i] == '-' || field[i] == '+')) ++i;
+  i = skipDigits(field, i, width, digits);
+  if (i < width && field[i] == '.') i = skipDigits(field, i + 1, width, digits);
+  if (digits == 0) return false;
+  if (i < width && (field[i] == 'E' || field[i] == 'e' || (fortran && field[i] == 'D'))) {
+    ++i;
+    if (i < width && (field[i] == '-' || field[i] == '+')) ++i;
+    std::size_t exponent = 0;
+    i = skipDigits(field, i, width, exponent);
+    if (exponent == 0) return false;
+  }
+  return skipBlanks(field, i, width) == width;
+}
+
+bool isWholeField(const char* field, std::size_t width) {
+  std::size_t i = skipBlanks(field, 0, width), digits = 0;
+  if (i < width && (field[i] == '-' || field[i] == '+')) ++i;
+  i = skipDigits(field, i, width, digits);
+  return digits > 0 && skipBlanks(field, i, width) == width;
+}

@@ -3,6 +3,7 @@
 // fields, truncation toward zero, rounding to single precision.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Leading blanks, an optional sign and decimal digits; no digits give 0. The
@@ -19,3 +20,14 @@ std::int32_t truncate32(double value);
 std::int16_t truncate16(double value);
 // Rounds to the nearest single-precision value; beyond its range, infinity.
 float toSingle(double value);
+
+// Whether `width` characters of a profile are a number as its fields are
+// written: blanks, a sign, digits with an optional fraction and exponent (E;
+// D too where `fortran`), blanks. Anything else (all blanks among it) in a
+// field the profile's counts promise is damage.
+bool isNumberField(const char* field, std::size_t width, bool fortran = false);
+// The same for a whole number (a count, a row or column number).
+bool isWholeField(const char* field, std::size_t width);
+// An elevation's six characters: a number without a Fortran exponent, as
+// toReal reads them.
+inline bool isElevationField(const char* field, std::size_t width) { return isNumberField(field, width); }

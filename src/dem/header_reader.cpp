@@ -137,7 +137,8 @@ const char* readDemFile() {
   app.exactSpacingX = toSingle(toRealD(app.fieldText));
   app.gridSpacingY = truncate16(toRealD(readNext(kResolutionWidth)));
   app.exactSpacingY = toSingle(toRealD(app.fieldText));
-  app.vertRes = toSingle(toRealD(readNext(kResolutionWidth)));
+  app.exactVertRes = toRealD(readNext(kResolutionWidth));
+  app.vertRes = toSingle(app.exactVertRes);
 
   app.mapShown = 0;
   ProducerCode code = recogniseProducer();

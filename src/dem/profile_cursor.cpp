@@ -44,6 +44,8 @@ void readProfileOrigin() {
   app.profileX = toSingle(toRealD(app.fieldText));
   app.demStream.read(app.fieldText, kOriginWidth);
   app.pointY = toSingle(toRealD(app.fieldText));
+  app.demStream.read(app.fieldText, kOriginWidth);
+  app.profileDatum = toRealD(app.fieldText);
   app.filePos = wrapAdd32(app.filePos, kProfileHeader - kOriginOffset);
   app.demStream.seek(app.filePos);
 }

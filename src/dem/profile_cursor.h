@@ -14,12 +14,16 @@ constexpr std::int32_t kElevationWidth = 6;    // characters per elevation
 constexpr std::int32_t kRowsOffset = 12;       // elevation count m, 6 characters
 constexpr std::int32_t kOriginOffset = 24;     // ground x then y, 24 characters each
 constexpr std::int32_t kOriginWidth = 24;
+constexpr double kVoidValue = -32767;          // the stored value of a missing elevation
+constexpr std::int32_t kDatumOffset = 72;      // the local datum elevation, 24 characters; elevations are above it
 
 // Ceiling of (144 + 6m) / 1020; toward zero for negative m (a wrapped count).
 std::int16_t blocksForProfile(std::int16_t m);
 void startWalk();
 void beginProfile();
 void skipProfile();
+// The profile's ground x and first y (profileX, pointY) and its local datum
+// elevation (profileDatum); the cursor then at elevation 0.
 void readProfileOrigin();
 void stepElevation(std::int16_t index);
 void finishProfile();

@@ -48,9 +48,12 @@ std::int32_t even(std::int32_t v) { return 2 * half(v); }
 void plotElevation(HDC dc) {
   app.demStream.read(app.fieldText, kElevationWidth);
   bool whole = !app.demStream.endOfFile();
-  app.elevation = toSingle(toReal(app.fieldText) * app.vertRes);
-  // An elevation cut off by the end of the file is not drawn as 0.
-  if (!whole) return;
+  double stored = toReal(app.fieldText);
+  // Above the profile's local datum, as every export writes it.
+  app.elevation = toSingle(stored * app.vertRes + app.profileDatum);
+  // An elevation cut off by the end of the file is not drawn as 0, and a
+  // void is no elevation at all, whatever the datum.
+  if (!whole || stored == kVoidValue) return;
   PixelPoint pixel = groundToPixel(app.profileX, app.pointY);
 
   float v = toSingle(double(toSingle(double(app.elevation) - app.minElevation)) / app.elevationRange * kTopValue);

@@ -17,7 +17,7 @@ std::optional<GridIndex> gridFor(const ExportJob& job) {
   using Engine = ExportJob::Engine;
   bool single = job.sources.size() == 1;
   if (single && job.engine == Engine::RecordWalk) return std::nullopt;
-  GridIndex index = indexGrid(job.sources, job.zUnit);
+  GridIndex index = indexGrid(job.sources, job.zUnit, job.zDecimals);
   if (single && job.engine == Engine::Fastest && !index.regularSingle()) return std::nullopt;
   return index;
 }
@@ -44,17 +44,33 @@ bool openOutput(const ExportJob& job) {
   return app.outStream.good();
 }
 
+// The first damaged profile header of the job's files, in words; empty when
+// every header is where and what the layout says. Checked before the output
+// is opened, so a damaged file costs nothing written.
+std::string damagedHeader(const ExportJob& job) {
+  for (const ExportSource& source : job.sources) {
+    ProfileCensus census = censusOfProfiles(source.path, source.grid);
+    if (census.damage.found()) return profileDamageText(source.named(), census.damage);
+  }
+  return "";
+}
+
 }  // namespace
 
 ExportSource sourceOfRecord() {
   // Feet are written as metres on a grid in metres; on a grid in feet they stay feet.
   double zUnitMetres = app.elevUnitText[1] == 'f' && app.convertFeet != 1 ? 0.3048 : 1;
-  return {app.demPath, app.exactSpacingX, app.exactSpacingY, app.vertRes, app.convertFeet, app.columnCount,
-          zUnitMetres, app.demPath};
+  return {app.demPath,    app.exactSpacingX, app.exactSpacingY, app.vertRes, app.convertFeet,
+          app.columnCount, zUnitMetres,       app.demPath,       app.exactVertRes, gridOfRecord()};
 }
 
 ExportOutcome runExportJob(const ExportJob& job) {
   ExportOutcome outcome;
+  if (std::string damage = damagedHeader(job); !damage.empty()) {
+    outcome.failure = ExportOutcome::Failure::Damaged;
+    outcome.error = damage;
+    return outcome;
+  }
   std::optional<GridIndex> grid = gridFor(job);
   if (grid && !grid->placed()) {
     outcome.failure = ExportOutcome::Failure::NotOneGrid;
@@ -75,6 +91,10 @@ ExportOutcome runExportJob(const ExportJob& job) {
     app.outStream.rewriteStart(head.data(), head.size());
   }
   bool saved = app.outStream.close();
+  if (!outcome.damaged.empty()) {  // an elevation that is no number: nothing of the file is worth keeping
+    outcome.failure = ExportOutcome::Failure::Damaged;
+    outcome.error = outcome.damaged;
+  }
   if (!saved && outcome.failure == ExportOutcome::Failure::None)
     outcome.failure = ExportOutcome::Failure::OutputUnwritable;
   return outcome;

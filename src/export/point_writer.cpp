@@ -74,6 +74,11 @@ ExportJob jobOfRecord() {
 void exportPoints(HWND owner) {
   last = runExportJob(jobOfRecord());
   std::string failed = last.failureText(app.outPath, app.demPath);
+  if (last.failure == ExportOutcome::Failure::Damaged && !options.standardOutput) {
+    // Nothing of a damaged file is kept: the file is left as Save made it, empty.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(app.outPath, error)) std::filesystem::resize_file(app.outPath, 0, error);
+  }
   if (!failed.empty()) {
     copyText(app.lineText, failed.c_str());
     MessageBoxA(owner, app.lineText, "Error", MB_OK | MB_ICONEXCLAMATION);

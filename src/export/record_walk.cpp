@@ -1,6 +1,7 @@
 #include "export/record_walk.h"
 
 #include "dem/conversions.h"
+#include "dem/profile_census.h"
 #include "dem/profile_cursor.h"
 #include "dem/profile_walk.h"
 #include "points/post_decision.h"
@@ -16,7 +17,8 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
   }
   copyText(app.separator, job.separator == ',' ? "," : " ");
   PostDecision decision(job);
-  const double factor = zFactor(job.sources.front(), job.zUnit);
+  const ExportSource& source = job.sources.front();
+  ElevationRule rule{app.vertRes, source.exactVertRes, app.convertFeet, zFactor(source, job.zUnit), 0, job.zDecimals};
   const bool valuesOnly = decision.valuesOnly();
   CoordinateText x;
   char zText[kElevationText];
@@ -27,20 +29,26 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
         decision.endColumn(app.outStream, outcome);
         if (job.progress) job.progress(double(app.columnIndex) / double(app.columnCount));
         x = CoordinateText::of(app.profileX, job.fractions);
+        rule.datum = app.profileDatum;
         decision.beginColumn(app.profileX);
       },
       [&] {
         app.outsideCount = static_cast<std::int16_t>(decision.outside(app.profileX, app.pointY));
-        if (app.outsideCount != 0) return;
+        if (app.outsideCount != 0 || outcome.stopped()) return;
         // The post's six characters, unless the end of the file cut them off.
         app.demStream.read(app.fieldText, kElevationWidth);
         if (app.demStream.endOfFile()) {
           cutShort = true;
           return;
         }
+        if (!isElevationField(app.fieldText, kElevationWidth)) {
+          outcome.damaged = profileDamageText(source.named(), {app.columnIndex + 1, app.filePos,
+                                                               elevationFieldReason(app.fieldText)});
+          return;
+        }
         Elevation z;
         z.stored = toReal(app.fieldText);
-        z.length = formatElevation(elevationOf(z.stored, app.vertRes, app.convertFeet, factor), zText, kElevationText);
+        z.length = rule.text(z.stored, zText);
         z.text = zText;
         if (valuesOnly) z.shown = textValue(zText, z.length);
         decision.write(app.outStream, x, CoordinateText::of(app.pointY, job.fractions), z, outcome);

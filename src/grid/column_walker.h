@@ -10,6 +10,7 @@
 
 #include "grid/grid_index.h"
 #include "grid/walk_texts.h"
+#include "dem/profile_census.h"
 #include "points/post_decision.h"
 #include "state/dem_stream.h"
 
@@ -61,7 +62,9 @@ class ColumnWalker {
     bool holds(std::int64_t row) const { return row >= profile->firstRow && row < endRow; }
   };
   static bool readFromOthers(const std::vector<const Holder*>& holding, std::int64_t row, bool haveVoid,
-                             double& stored, const FieldSource*& source);
+                             double& stored, const ElevationRule*& source, std::string& damage);
+  // Damage met at `position` of a holder's profile, in the words the export reports.
+  static std::string damageAt(const Holder& h, std::int32_t position, const char* field);
 
   const GridIndex& index_;
   std::vector<std::unique_ptr<DemStream>> streams_;
@@ -72,19 +75,30 @@ class ColumnWalker {
   WalkTexts& texts_;
 };
 
+inline std::string ColumnWalker::damageAt(const Holder& h, std::int32_t position, const char* field) {
+  return profileDamageText(h.file->source->named(),
+                           {h.file->ordinalOf(*h.profile), position, elevationFieldReason(field)});
+}
+
 // A post several files hold whose first holder has a void, or could not be
-// read: the value of the first other holder that has one, else a void.
+// read: the value of the first other holder that has one, else a void. A
+// holder whose field is no number stops the export (`damage`).
 inline bool ColumnWalker::readFromOthers(const std::vector<const Holder*>& holding, std::int64_t row, bool haveVoid,
-                                         double& stored, const FieldSource*& source) {
+                                         double& stored, const ElevationRule*& source, std::string& damage) {
   for (std::size_t i = 1; i < holding.size(); ++i) {
     const Holder& h = *holding[i];
-    char text[kElevationWidth + 1];
-    h.stream->seek(ElevationCursor::positionOf(*h.profile, row - h.profile->firstRow));
+    char text[kElevationWidth + 1] = {};
+    const std::int32_t position = ElevationCursor::positionOf(*h.profile, row - h.profile->firstRow);
+    h.stream->seek(position);
     h.stream->read(text, kElevationWidth);
     if (h.stream->endOfFile()) continue;
+    if (!isElevationField(text, kElevationWidth)) {
+      damage = damageAt(h, position, text);
+      return false;
+    }
     double value = toReal(text);
     if (value != kVoidValue || !haveVoid) {
-      stored = value, source = &h.file->field;
+      stored = value, source = &h.file->ruleOf(*h.profile);
       if (value != kVoidValue) return true;
       haveVoid = true;
     }
@@ -150,10 +164,20 @@ void ColumnWalker::column(std::int64_t column, Sink& sink) {
       const CoordinateText& y = texts_.rows.at(k);
       if (skipped == n && decision_.outside(first.x, y.value) == 0) {
         Elevation z;
-        bool read = texts_.fields.read(*primary.stream, cursor.position, primary.file->field, z);
+        const ElevationRule& rule = primary.file->ruleOf(*primary.profile);
+        FieldRead found = texts_.fields.read(*primary.stream, cursor.position, rule, z);
+        if (found == FieldRead::Damaged) {
+          char field[kElevationWidth + 1] = {};
+          primary.stream->seek(cursor.position);
+          primary.stream->read(field, kElevationWidth);
+          counts.damaged = damageAt(primary, cursor.position, field);
+          return;  // nothing of a damaged file is written
+        }
+        bool read = found == FieldRead::Value;
         if ((!read || z.stored == kVoidValue) && holding.size() > 1) {
-          const FieldSource* source = &primary.file->field;
-          read = readFromOthers(holding, row, read, z.stored, source);
+          const ElevationRule* source = &rule;
+          read = readFromOthers(holding, row, read, z.stored, source, counts.damaged);
+          if (!counts.damaged.empty()) return;
           ElevationFields::describe(*source, otherText, z);
         }
         if (read) {

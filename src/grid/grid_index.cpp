@@ -21,11 +21,21 @@ const char* readField(DemStream& stream, std::int32_t position, int count, char 
   return text;
 }
 
-void indexProfiles(GridFile& file, ZUnit zUnit) {
-  file.field = {file.source->vertRes, file.source->convertFeet, zFactor(*file.source, zUnit)};
+// The file's rule for a profile whose local datum is `datum`: one rule a datum.
+std::uint32_t ruleFor(GridFile& file, const ElevationRule& base, double datum) {
+  for (std::size_t i = 0; i < file.rules.size(); ++i)
+    if (file.rules[i].datum == datum) return static_cast<std::uint32_t>(i);
+  file.rules.push_back(base);
+  file.rules.back().datum = datum;
+  return static_cast<std::uint32_t>(file.rules.size() - 1);
+}
+
+void indexProfiles(GridFile& file, ZUnit zUnit, int zDecimals) {
+  const ExportSource& source = *file.source;
+  ElevationRule base{source.vertRes, source.exactVertRes, source.convertFeet, zFactor(source, zUnit), 0, zDecimals};
   DemStream stream;
   stream.open(file.source->path.c_str());
-  stream.jumpLoads(kOriginOffset + 2 * kOriginWidth + 64);  // the fields read, and room for a few carriage returns
+  stream.jumpLoads(kDatumOffset + kOriginWidth + 64);  // the fields read, and room for a few carriage returns
   char text[kOriginWidth + 1];
   std::int64_t start = kBlockSize;
   for (std::int16_t i = 0; i < file.source->columnCount && start <= INT32_MAX; ++i) {
@@ -36,6 +46,7 @@ void indexProfiles(GridFile& file, ZUnit zUnit) {
     p.exactX = toRealD(readField(stream, p.start + kOriginOffset, kOriginWidth, text));
     p.exactY = toRealD(readField(stream, p.start + kOriginOffset + kOriginWidth, kOriginWidth, text));
     p.x = toSingle(p.exactX), p.y = toSingle(p.exactY);
+    p.rule = ruleFor(file, base, toRealD(readField(stream, p.start + kDatumOffset, kOriginWidth, text)));
     file.profiles.push_back(p);
     start += std::int64_t(kBlockSize) * std::max<std::int16_t>(blocksForProfile(count), 1);
   }
@@ -78,12 +89,12 @@ bool placeOnGrid(std::vector<GridFile>& files, std::string& error) {
 
 }  // namespace
 
-GridIndex indexGrid(const std::vector<ExportSource>& sources, ZUnit zUnit) {
+GridIndex indexGrid(const std::vector<ExportSource>& sources, ZUnit zUnit, int zDecimals) {
   GridIndex index;
   index.files.resize(sources.size());
   for (std::size_t i = 0; i < sources.size(); ++i) {
     index.files[i].source = &sources[i];
-    indexProfiles(index.files[i], zUnit);
+    indexProfiles(index.files[i], zUnit, zDecimals);
   }
   placeOnGrid(index.files, index.error);
   return index;

@@ -9,14 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "points/elevation_text.h"
 #include "points/export_job.h"
-
-// What a walker needs of a file to turn its fields into elevations.
-struct FieldSource {
-  float vertRes;
-  std::int16_t convertFeet;
-  double zFactor;  // into the job's unit of z
-};
 
 struct GridProfile {
   std::int32_t start;     // its first byte
@@ -25,14 +19,20 @@ struct GridProfile {
   double exactX, exactY;  // and as the header has it, to place it on the grid
   std::int64_t column;    // on the merged grid
   std::int64_t firstRow;
+  std::uint32_t rule;     // how its fields become elevations: of its file's rules
 };
 
 struct GridFile {
   const ExportSource* source;
-  FieldSource field;  // how its fields become elevations
+  // How its fields become elevations: one rule for each local datum its
+  // profiles name (most files have one, a datum of 0).
+  std::vector<ElevationRule> rules;
   std::vector<GridProfile> profiles;
   std::map<std::int64_t, std::size_t> byColumn;  // the profile at a column, the first one the file has there
   std::int64_t lastColumn = 0;
+  const ElevationRule& ruleOf(const GridProfile& p) const { return rules[p.rule]; }
+  // Its place in the file, counted from 1, for messages.
+  std::int32_t ordinalOf(const GridProfile& p) const { return static_cast<std::int32_t>(&p - profiles.data()) + 1; }
 };
 
 struct GridIndex {
@@ -53,5 +53,6 @@ struct GridIndex {
 };
 
 // Indexes and places the sources' profiles, their elevations to be written
-// in `zUnit`; `error` says where they leave one grid.
-GridIndex indexGrid(const std::vector<ExportSource>& sources, ZUnit zUnit = ZUnit::AsWritten);
+// in `zUnit` with `zDecimals` decimals (-1: the window's text); `error` says
+// where they leave one grid.
+GridIndex indexGrid(const std::vector<ExportSource>& sources, ZUnit zUnit = ZUnit::AsWritten, int zDecimals = -1);

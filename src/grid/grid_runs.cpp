@@ -43,6 +43,7 @@ void writeOnOneThread(const GridIndex& index, const ExportJob& job, const std::v
   outcome.endedEarly = walker.counts.endedEarly;
   outcome.endedEarlyIn = walker.counts.endedEarlyIn;
   outcome.notTransformed = walker.counts.notTransformed;
+  outcome.damaged = walker.counts.damaged;
   outcome.box = walker.counts.box;
 }
 
@@ -194,7 +195,7 @@ struct WriteRun : Stage {
   void operator()(Run* run) const {
     Pipeline& p = starts();
     const ExportOutcome& counts = run->walker->counts;
-    if (p.total.notTransformed.empty()) {  // nothing after a point that could not be transformed
+    if (!p.total.stopped()) {  // nothing after a point that could not be transformed, or damage
       const LineBuffer& lines = p.nextNumber ? run->numbered : run->text;
       p.out.writeBlock(lines.data(), lines.size());
       p.total.written += counts.written;
@@ -202,6 +203,7 @@ struct WriteRun : Stage {
       if (!p.total.endedEarly) p.total.endedEarlyIn = counts.endedEarlyIn;
       p.total.endedEarly = p.total.endedEarly || counts.endedEarly;
       p.total.notTransformed = counts.notTransformed;
+      p.total.damaged = counts.damaged;
       p.total.box.add(counts.box);
       if (p.job.progress) p.job.progress(double(run->to) / double(p.visited.size()));
     }

@@ -55,11 +55,16 @@ class RowTexts {
   std::vector<CoordinateText> rows_;
 };
 
+// What reading an elevation's field found.
+enum class FieldRead { Value, Ended, Damaged };
+
 class ElevationFields {
  public:
   // Reads the field at raw byte `position` of `stream` as the window's writer
-  // does (seek, then six characters); false when the file ends before it.
-  [[gnu::always_inline]] bool read(DemStream& stream, std::int32_t position, const FieldSource& source, Elevation& out) {
+  // does (seek, then six characters): its value, the end of the file before
+  // it, or six characters that are no number (damage).
+  [[gnu::always_inline]] FieldRead read(DemStream& stream, std::int32_t position, const ElevationRule& source,
+                                        Elevation& out) {
     const char* raw = stream.view(position, kElevationWidth);
     std::int32_t whole = 0;
     if (raw && wholeNumber(raw, whole)) {
@@ -69,18 +74,17 @@ class ElevationFields {
       const Entry& e = entries_[static_cast<std::uint32_t>(whole) & (kSlots - 1)];
       if (e.whole == whole && e.source == &source) {
         out = {double(whole), e.text, e.length, e.shown};
-        return true;
+        return FieldRead::Value;
       }
       return describeWhole(whole, source, out);
     }
     return readField(stream, position, source, out);
   }
 
-  // The text of the elevation `z.stored` gives in `source`, formed in `text`,
+  // The text of the elevation `z.stored` gives by `source`, formed in `text`,
   // and the value it gives.
-  static void describe(const FieldSource& source, char (&text)[kElevationText], Elevation& z) {
-    z.length = formatElevation(elevationOf(z.stored, source.vertRes, source.convertFeet, source.zFactor), text,
-                               kElevationText);
+  static void describe(const ElevationRule& source, char (&text)[kElevationText], Elevation& z) {
+    z.length = source.text(z.stored, text);
     z.text = text;
     z.shown = textValue(text, z.length);
   }
@@ -105,7 +109,7 @@ class ElevationFields {
     return true;
   }
   // A whole number met for the first time: formed, and kept in its slot.
-  [[gnu::noinline]] bool describeWhole(std::int32_t whole, const FieldSource& source, Elevation& out) {
+  [[gnu::noinline]] FieldRead describeWhole(std::int32_t whole, const ElevationRule& source, Elevation& out) {
     Entry& e = entries_[static_cast<std::uint32_t>(whole) & (kSlots - 1)];
     out.stored = double(whole);
     describe(source, scratch_, out);
@@ -115,18 +119,19 @@ class ElevationFields {
     e.shown = out.shown;
     std::memcpy(e.text, scratch_, e.length);
     if (e.whole != kNoWhole) out.text = e.text;
-    return true;
+    return FieldRead::Value;
   }
   // Any other field: read and parsed as the window's writer does.
-  [[gnu::noinline]] bool readField(DemStream& stream, std::int32_t position, const FieldSource& source,
-                                   Elevation& out) {
-    char text[kElevationWidth + 1];
+  [[gnu::noinline]] FieldRead readField(DemStream& stream, std::int32_t position, const ElevationRule& source,
+                                        Elevation& out) {
+    char text[kElevationWidth + 1] = {};
     stream.seek(position);
     stream.read(text, kElevationWidth);
-    if (stream.endOfFile()) return false;
+    if (stream.endOfFile()) return FieldRead::Ended;
+    if (!isElevationField(text, kElevationWidth)) return FieldRead::Damaged;
     out.stored = toReal(text);
     describe(source, scratch_, out);
-    return true;
+    return FieldRead::Value;
   }
   static constexpr std::size_t kSlots = 8192;
   static constexpr std::int32_t kNoWhole = INT32_MIN;  // six characters never give it
@@ -134,7 +139,7 @@ class ElevationFields {
     std::int32_t whole;
     std::uint8_t length;
     char text[19];
-    const FieldSource* source;
+    const ElevationRule* source;
     double shown;  // the value the text gives
   };
   // Zeroed as the system hands out its pages, with no fill of ours (each run

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dem/conversions.h"
+
 namespace {
 
 constexpr double kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
@@ -113,3 +115,29 @@ double textValue(const char* text, std::size_t length) {
   double value = double(digits) / kTens[decimals > 0 ? decimals : 0];
   return negative ? -value : value;
 }
+
+float ElevationRule::value(double stored) const {
+  float z = toSingle(stored * vertRes + datum);
+  if (convertFeet == 1) z = toSingle(z * 0.3048);
+  if (factor != 1) z = toSingle(z * factor);
+  return z;
+}
+
+std::size_t ElevationRule::text(double stored, char* out) const {
+  if (decimals < 0) return formatElevation(value(stored), out, kElevationText);
+  double z = stored * exactVertRes + datum;
+  if (convertFeet == 1) z *= 0.3048;
+  z *= factor;
+  if (!std::isfinite(z) || std::fabs(z) >= 1e15) return formatElevation(value(stored), out, kElevationText);
+  // to_chars rounds the double's exact value correctly; a value that rounds
+  // to zero is written without a minus.
+  auto written = std::to_chars(out, out + kElevationText - 1, z, std::chars_format::fixed, decimals);
+  *written.ptr = '\0';
+  std::size_t length = static_cast<std::size_t>(written.ptr - out);
+  if (out[0] == '-' && std::strspn(out + 1, "0.") == length - 1) {
+    std::memmove(out, out + 1, length);
+    --length;
+  }
+  return length;
+}
+

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 constexpr int kElevationText = 48;  // any float's six-digit form
 
@@ -15,3 +16,24 @@ std::size_t formatElevation(float value, char* out, int capacity);
 // a minus, digits and at most one point, as the texts are formed, read
 // exactly; anything else through strtod.
 double textValue(const char* text, std::size_t length);
+
+// How a file's stored values become the elevations written: the stored value
+// times the z resolution plus the profile's local datum elevation (the field
+// after the profile's origin), feet turned into metres on a grid in metres,
+// then into the unit asked for. A datum of 0 leaves every text as the window
+// has always written it. Both engines form every elevation text through it.
+struct ElevationRule {
+  float vertRes = 1;           // the header's z resolution as the record keeps it (single precision)
+  double exactVertRes = 1;     // the same as the header writes it, for texts with more decimals
+  std::int16_t convertFeet = 0;
+  double factor = 1;           // into the job's unit of z
+  double datum = 0;            // the profile's local datum elevation, in the file's unit of z
+  int decimals = -1;           // decimals of z asked for; -1: the window's six-digit text
+
+  // The elevation in single precision, as the window plots and writes it.
+  float value(double stored) const;
+  // Its text in `out` (kElevationText characters), and its length. With
+  // `decimals` set, the exact value correctly rounded to that many decimals.
+  std::size_t text(double stored, char* out) const;
+  bool operator==(const ElevationRule&) const = default;
+};

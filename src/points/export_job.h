@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dem/profile_census.h"
 #include "points/column_area.h"
 #include "points/coordinate_transform.h"
 #include "points/las_layout.h"
@@ -29,6 +30,12 @@ struct ExportSource {
   // The file as the user named it, for messages (the path may be a copy in
   // the record layout); empty: the path.
   std::string name;
+  // The z resolution as the header writes it (vertRes is its single-precision
+  // value), for elevations written with more decimals.
+  double exactVertRes = 1;
+  // What the header says its profiles are: each is checked against it
+  // before anything is written.
+  ProfileGrid grid;
   const std::string& named() const { return name.empty() ? path : name; }
 };
 
@@ -78,7 +85,9 @@ struct ExportJob {
   ExportSelection selection;
   std::int16_t thin = 0;              // profiles and elevations passed over between two visited
   char separator = ',';               // ',' for csv, ' ' for txt
-  bool skipVoids = false;             // posts stored as -32767 are left out and counted
+  bool skipVoids = false;             // posts stored as -32767 are left out and counted (always in PNEZD and LAS)
+  std::string voidText = "-32767.0";  // a void's z in text lines: never scaled, shifted or converted
+  int zDecimals = -1;                 // z correctly rounded to this many decimals; -1: the window's text
   bool headerLine = false;            // "x,y,z" ("x y z", "P,N,E,Z,D") first
   PointFormat format = PointFormat::Text;
   std::int64_t firstNumber = 1;       // PNEZD: the first point's number
@@ -118,12 +127,13 @@ struct ExportOutcome {
   bool endedEarly = false;           // an included post lay past the file's end
   std::string endedEarlyIn;          // the first file that did
   std::string notTransformed;        // the first point that could not be transformed, and why; none after it is written
+  std::string damaged;               // where a walk met a field that is no number; nothing is kept then
   std::vector<std::string> filesWalked;  // west to east by their first column
   // Why nothing (or not all) was written, when something failed before or
   // after the walk.
-  enum class Failure { None, NotOneGrid, OutputUnwritable, DemUnopenable };
+  enum class Failure { None, NotOneGrid, OutputUnwritable, DemUnopenable, Damaged };
   Failure failure = Failure::None;
-  std::string error;                 // NotOneGrid: which files, and where
+  std::string error;                 // NotOneGrid: which files, and where; Damaged: which file, profile and byte
   bool byGrid = false;               // the grid engine wrote it (else the record's walk)
   las::Box box;                      // LAS: the written points' integers
 
@@ -134,13 +144,18 @@ struct ExportOutcome {
     switch (failure) {
       case Failure::OutputUnwritable: return "The point file could not be written:\n" + outputName;
       case Failure::DemUnopenable: return "The DEM file could not be opened:\n" + demName;
+      case Failure::Damaged: return error;
       default: return "";
     }
   }
-  // "N points written to OUT", and ", M voids left out" when they were.
+  // "N points written to OUT", and ", M voids left out" when voids were
+  // asked to be left out or were (PNEZD and LAS hold none).
   std::string completion(const std::string& outputName, bool skipVoids) const {
     std::string line = std::to_string(written) + " points written to " + outputName;
-    if (skipVoids) line += ", " + std::to_string(voidsSkipped) + " voids left out";
+    if (skipVoids || voidsSkipped > 0) line += ", " + std::to_string(voidsSkipped) + " voids left out";
     return line;
   }
+  // Nothing more is written: after a point that could not be transformed,
+  // or in a damaged file.
+  bool stopped() const { return !notTransformed.empty() || !damaged.empty(); }
 };

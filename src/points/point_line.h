@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "dem/conversions.h"
+#include "dem/profile_cursor.h"
 #include "points/elevation_text.h"
 #include "state/out_stream.h"
 
 constexpr double kFeetToMetres = 0.3048;
-constexpr double kVoidValue = -32767;  // the stored value of a missing elevation
 constexpr int kCoordinateText = 12;   // a 32-bit integer with its sign, and room
 
 // Writes the coordinate's integer text (cut toward zero) and returns its

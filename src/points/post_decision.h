@@ -20,15 +20,6 @@
 #include "points/export_job.h"
 #include "points/point_line.h"
 
-// The elevation a stored value gives in a file, in single precision, and in
-// another unit when `factor` is not 1.
-inline float elevationOf(double stored, float vertRes, std::int16_t convertFeet, double factor = 1) {
-  float z = toSingle(stored * vertRes);
-  if (convertFeet == 1) z = toSingle(z * kFeetToMetres);
-  if (factor != 1) z = toSingle(z * factor);
-  return z;
-}
-
 // `s` to the nearest 32-bit integer, ties to even (nearbyint's rounding in
 // the default mode, without its call: it runs for every LAS point); false
 // where no 32-bit integer is nearest. Adding 1.5 * 2^52 leaves a double no
@@ -51,7 +42,10 @@ inline bool nearestInt32(double s, std::int32_t& out) {
 class PostDecision {
  public:
   explicit PostDecision(const ExportJob& job)
-      : separator_(job.separator), skipVoids_(job.skipVoids), decimals_(job.decimals), format_(job.format),
+      : separator_(job.separator),
+        // A survey point or a LAS return at -32767 is a blunder: those formats leave voids out always.
+        skipVoids_(job.skipVoids || job.format != PointFormat::Text), voidText_(job.voidText),
+        decimals_(job.decimals), format_(job.format),
         description_(job.description), frame_(job.lasFrame),
         perUnit_{1 / job.lasFrame.scale[0], 1 / job.lasFrame.scale[1], 1 / job.lasFrame.scale[2]},
         selection_(job.selection),
@@ -70,11 +64,29 @@ class PostDecision {
   // A post inside, with its texts: counted and, unless left out, written.
   template <class Sink>
   void write(Sink& sink, const CoordinateText& x, const CoordinateText& y, const Elevation& z, ExportOutcome& counts) {
-    if (!counts.notTransformed.empty()) return;
-    if (skipVoids_ && z.stored == kVoidValue) {
-      ++counts.voidsSkipped;
-      return;
+    if (counts.stopped()) return;
+    if (z.stored == kVoidValue) {  // a void stays a void: never scaled, shifted or converted
+      if (skipVoids_) {
+        ++counts.voidsSkipped;
+        return;
+      }
+      Elevation none{z.stored, voidText_.data(), voidText_.size(), 0};
+      return writeValue(sink, x, y, none, counts);
     }
+    writeValue(sink, x, y, z, counts);
+  }
+  // The column is done: its batch transformed and written.
+  template <class Sink>
+  void endColumn(Sink& sink, ExportOutcome& counts);
+  bool stopped(const ExportOutcome& counts) const { return counts.stopped(); }
+  // Whether the posts' values are written (Elevation::shown, CoordinateText::
+  // shown) rather than their texts: a LAS file holds numbers.
+  bool valuesOnly() const { return format_ == PointFormat::Las; }
+
+ private:
+  template <class Sink>
+  [[gnu::always_inline]] void writeValue(Sink& sink, const CoordinateText& x, const CoordinateText& y, const Elevation& z,
+                  ExportOutcome& counts) {
     if (!transform_) {
       switch (format_) {
         case PointFormat::Text: writeTextLine(sink, x, separator_, y, z); break;
@@ -94,15 +106,6 @@ class PostDecision {
     zTexts_.append(z.text, z.length);
     zEnds_.push_back(zTexts_.size());
   }
-  // The column is done: its batch transformed and written.
-  template <class Sink>
-  void endColumn(Sink& sink, ExportOutcome& counts);
-  bool stopped(const ExportOutcome& counts) const { return !counts.notTransformed.empty(); }
-  // Whether the posts' values are written (Elevation::shown, CoordinateText::
-  // shown) rather than their texts: a LAS file holds numbers.
-  bool valuesOnly() const { return format_ == PointFormat::Las; }
-
- private:
   // A LAS point record of the values, as the frame makes them integers;
   // false, with the export stopped, for a value the file's scale cannot hold.
   // Kept out of line: inside write() it would make write() too large to be
@@ -133,6 +136,7 @@ class PostDecision {
 
   char separator_;
   bool skipVoids_;
+  std::string voidText_;
   int decimals_;
   PointFormat format_;
   std::string description_;

@@ -45,6 +45,7 @@ struct AppFields {
   std::int16_t gridSpacingX = 0;
   std::int16_t gridSpacingY = 0;
   float vertRes = 0;
+  double exactVertRes = 0;  // vertRes as the header writes it, for elevations with more decimals
   // The header's y spacing itself: non-whole spacings (LIDAR grids) would put
   // every point at the wrong y if stepped by the truncated gridSpacingY.
   float exactSpacingX = 0;
@@ -66,6 +67,10 @@ struct AppFields {
   std::int16_t skipCount = 0;
   float profileX = 0;
   float pointY = 0;
+  // The profile's local datum elevation: its elevations are the stored
+  // values times vertRes plus this. Kept in double: it is added before the
+  // sum is rounded to single precision.
+  double profileDatum = 0;
   float elevation = 0;
 
   // Map layout

@@ -37,6 +37,8 @@ inline CliRun cli(std::vector<std::string> args) {
 
 #include <fstream>
 #include <iterator>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 // tarnwick-cli with "-o" a named pipe at `fifo` that another thread reads as
@@ -44,15 +46,25 @@ inline CliRun cli(std::vector<std::string> args) {
 inline CliRun cliIntoPipe(std::vector<std::string> args, const std::string& fifo, std::string& received) {
   ::unlink(fifo.c_str());
   ::mkfifo(fifo.c_str(), 0600);
+  std::atomic<bool> read{false};
   std::thread reader([&] {
     std::ifstream in(fifo, std::ios::binary);
     received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    read = true;
   });
   args.insert(args.end(), {"-o", fifo});
   CliRun run = cli(args);
-  // A run that never opened the pipe leaves the reader waiting: an end to read.
-  int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-  if (writer >= 0) ::close(writer);
+  // A run that never opened the pipe leaves the reader waiting: an end to
+  // read. The reader may not have reached its open yet (a refusal is quick),
+  // so the writer's open is tried until it meets the reader.
+  for (int tries = 0; !read && tries < 10000; ++tries) {
+    int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) {
+      ::close(writer);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   reader.join();
   ::unlink(fifo.c_str());
   return run;

@@ -55,9 +55,11 @@ TEST(Cli, InfoJsonHoldsTheStateFields) {
   CliRun run = cli({"info", "--json", bannerDem()});
   ASSERT_EQ(run.status, 0);
   auto j = nlohmann::json::parse(run.out);
-  EXPECT_EQ(j.size(), 38u);
+  EXPECT_EQ(j.size(), 40u);
   EXPECT_EQ(j["profiles"], (nlohmann::json{{"promised", 1}, {"whole", 1}}));
   EXPECT_EQ(j["endedEarly"], false);
+  EXPECT_EQ(j["damaged"], nullptr);
+  EXPECT_EQ(j["zDecimals"], 0);
   EXPECT_EQ(j["corners"]["northEast"], (nlohmann::json{510000.0, 4007000.0}));
   EXPECT_EQ(j["horizontalDatum"], "NAD27");
   EXPECT_EQ(j["verticalDatumName"], nullptr);

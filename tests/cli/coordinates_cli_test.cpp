@@ -239,9 +239,10 @@ TEST(Coordinates, EveryBadInputIsNamedWithStatusOne) {
     EXPECT_EQ(run.err, "tarnwick-cli: the selection lies outside every DEM, and its values look like longitude and "
                        "latitude: to select in them, give --s-srs EPSG:4326\n");
   }
-  // A single DEM whose profiles lie off one grid is no bad input: the
-  // window's walk writes it, in its file's order, in another system too.
-  std::string offGrid = utmDem().profile(499000, 4000000, {1, 2, 3}).write(fixture::tempPath("off-grid.dem"));
+  // A single DEM whose profiles are out of order (on its grid) is no bad
+  // input: the window's walk writes it, in its file's order, in another
+  // system too.
+  std::string offGrid = utmDem().profile(498980, 4000000, {1, 2, 3}).write(fixture::tempPath("off-grid.dem"));
   for (const char* threads : {"1", "2"}) {
     run = cli({"export", offGrid, "--rect", "0", "0", "9999999", "9999999", "--t-srs", "EPSG:4326", "--threads",
                threads, "-o", out});

@@ -27,17 +27,25 @@ fixture::DemFile regularDem(int rows = 300, std::optional<int> declared20 = std:
 // The regular grid in feet at a tenth of a unit, with fields a writer of
 // whole numbers never writes planted in profile 5: each must read as the
 // window reads it, whatever the threads keep of fields met before.
-std::string oddFieldsDem() {
+std::string plantedDem(const std::vector<const char*>& fields, const char* name) {
   fixture::DemFile dem = regularDem();
   dem.units(2, 1).resolution(30, 30, 0.1);
   std::string bytes = dem.bytes();
-  const char* fields[] = {"    -0", "   1.5", "   1e3", "    +7", "-32767", "\t   12", "  1\r23", " 00042",
-                          "     -", "      ", "-99999", "999999", "  12ab", "   431", "  -431"};
-  for (int i = 0; i < static_cast<int>(std::size(fields)); ++i) {
+  for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
     int offset = 144 + 6 * i;  // profile 5's elevation i: 2048 bytes a profile
     bytes.replace(1024 + 5 * 2048 + offset / 1020 * 1024 + offset % 1020, 6, fields[i]);
   }
-  return writeBytes(fixture::tempPath("odd.dem"), bytes);
+  return writeBytes(fixture::tempPath(name), bytes);
+}
+std::string oddFieldsDem() {
+  return plantedDem({"    -0", "   1.5", "   1e3", "    +7", "-32767", " 00042", "-99999", "999999", "   431",
+                     "  -431"},
+                    "odd.dem");
+}
+// Fields that are no number after good ones: the damage stops every count of
+// threads at the same post.
+std::string damagedFieldsDem() {
+  return plantedDem({"    -0", "   1.5", "  12ab", "\t   12", "  1\r23", "     -", "      "}, "damaged.dem");
 }
 
 const std::vector<std::string> kEverything = {"--rect", "0", "0", "9999999", "9999999"};
@@ -80,6 +88,7 @@ TEST(Threads, EveryCountWritesTheSameBytesAndWords) {
     const char* name;
     std::string dem;
     std::vector<std::string> options;
+    bool sends = true;  // some points go out before the export ends
   } cases[] = {
       {"whole", whole, {}},
       {"thinned, txt, circle", whole, {"--thin", "2", "--format", "txt"}},
@@ -87,14 +96,15 @@ TEST(Threads, EveryCountWritesTheSameBytesAndWords) {
       {"ended early", writeBytes(fixture::tempPath("short.dem"), bytes.substr(0, 1024 + 23 * 2048 + 700)), {}},
       {"odd fields", oddFieldsDem(), {}},
       {"odd fields, voids left out", oddFieldsDem(), {"--voids", "skip", "--format", "txt"}},
+      {"fields that are no number", damagedFieldsDem(), {}},
       // Elevations of 40 characters: longer than any text a table keeps.
       {"vast elevations", writeBytes(fixture::tempPath("vast.dem"), regularDem().resolution(30, 30, 1e20).bytes()), {}},
-      // Profiles of one block, one declaring a negative count: the window's
-      // walk steps no block past it (so reads it again as each profile
-      // after), thinned.
-      {"a negative count, thinned", regularDem(100, -30).write(fixture::tempPath("negative.dem")), {"--thin", "1"}},
+      // Profiles of one block, one declaring a negative count: damage,
+      // refused before anything goes out.
+      {"a negative count, thinned", regularDem(100, -30).write(fixture::tempPath("negative.dem")), {"--thin", "1"},
+       false},
       // Profiles out of the grid's order: the window's walk writes it.
-      {"irregular", regularDem().profile(499000, 4000000, {1, 2, 3}).write(fixture::tempPath("irregular.dem")), {}},
+      {"irregular", regularDem().profile(498980, 4000000, {1, 2, 3}).write(fixture::tempPath("irregular.dem")), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,8 +115,11 @@ TEST(Threads, EveryCountWritesTheSameBytesAndWords) {
 #if defined(_WIN32)
     sentBytes = expected.status == 0;
 #endif
-    if (sentBytes) {
+    if (sentBytes && c.sends) {
       EXPECT_GT(bytes.size(), 1000u);
+    } else if (!c.sends) {
+      EXPECT_EQ(bytes, "");
+      EXPECT_NE(expected.err.find(" is damaged: profile "), std::string::npos) << expected.err;
     }
     for (const char* threads : {"2", "3", "8"}) {
       std::string sent;

@@ -47,6 +47,9 @@ struct Outcome {
   const char* openMessage;  // "" for an accepted file
   int points;               // written by an export of everything
   bool endedEarly;          // the export says the file ended early
+  // The export refuses the file as damaged, with these words after
+  // "FILE is damaged: "; nothing is written (File, Open still opens it).
+  const char* damage = nullptr;
 };
 
 struct Case {
@@ -74,10 +77,11 @@ TEST_F(HostileFiles, EachEndsWithTheOutcomePromised) {
       {"no profiles", [] { return declaredColumns("     0"); }, {"", 0, false}},
       {"a negative profile count", [] { return declaredColumns("    -5"); }, {"", 0, false}},
       {"32767 profiles declared, 3 present", [] { return declaredColumns(" 32767"); }, {"", 9, true}},
-      // Elevation counts: above 32767 wraps negative; a negative profile is passed over.
-      {"an elevation count of 40000",
-       [] { return with(nine(), 2048 + 12, " 40000"); }, {"", 6, false}},
-      {"an elevation count of -200", [] { return with(nine(), 2048 + 12, "  -200"); }, {"", 6, false}},
+      // Elevation counts no profile holds (above 32767 or negative): damage, refused by the export.
+      {"an elevation count of 40000", [] { return with(nine(), 2048 + 12, " 40000"); },
+       {"", 0, false, "profile 2, byte 2060: its count of elevations reads \" 40000\""}},
+      {"an elevation count of -200", [] { return with(nine(), 2048 + 12, "  -200"); },
+       {"", 0, false, "profile 2, byte 2060: its count of elevations reads \"  -200\""}},
       {"32767 elevations in a thinned, drawn profile", fullProfileDem, {"", 119 + 32767, false}},
       // Cut short.
       {"cut in a profile's header", [] { return cut(2048 + 100); }, {"", 3, true}},
@@ -94,7 +98,11 @@ TEST_F(HostileFiles, EachEndsWithTheOutcomePromised) {
       // Spacings and resolutions.
       {"spacing 0", [] { return nineDem().resolution(0, 0, 1).bytes(); }, {"", 9, false}},
       {"spacing 0.5", [] { return nineDem().resolution(0.5, 0.5, 1).bytes(); }, {"", 9, false}},
-      {"spacing 1.4", [] { return nineDem().resolution(1.4, 1.4, 1).bytes(); }, {"", 9, false}},
+      // Profiles 30 m apart on a grid of 1.4 m: the header's spacing and the profiles disagree.
+      {"spacing 1.4", [] { return nineDem().resolution(1.4, 1.4, 1).bytes(); },
+       {"", 0, false,
+        "profile 2, byte 2072: its x, 500030.000, is not a whole number of x spacings (1.400) from the first "
+        "profile's, 500000.000"}},
       {"vertical resolution 0", [] { return nineDem().resolution(30, 30, 0).bytes(); }, {"", 9, false}},
       // Each profile's first point is written; every later one lies at an infinite y, outside any rectangle.
       {"infinite resolutions, elevations of 0 (NaN)",
@@ -135,7 +143,10 @@ TEST_F(HostileFiles, EachEndsWithTheOutcomePromised) {
     writeSelectedPoints(session->window());
     auto& box = headless::messageBoxes().back();
     std::string reported = std::to_string(c.outcome.points) + " points written to " + out;
-    if (c.outcome.endedEarly) {
+    if (c.outcome.damage) {
+      EXPECT_EQ(box.caption, "Error");
+      EXPECT_EQ(box.text, path + " is damaged: " + c.outcome.damage);
+    } else if (c.outcome.endedEarly) {
       EXPECT_EQ(box.caption, "Error");
       EXPECT_EQ(box.text, "The DEM file ended early.\n" + reported);
     } else {

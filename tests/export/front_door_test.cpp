@@ -135,7 +135,8 @@ TEST_F(FrontDoor, EveryFieldThroughEveryEngine) {
       EXPECT_EQ(outcome.filesWalked, reference.filesWalked);
       EXPECT_EQ(outcome.failure, reference.failure);
     }
-    EXPECT_EQ(reference.voidsSkipped > 0, c.skipVoids);
+    // LAS and PNEZD leave voids out always: a survey point at -32767 is a blunder.
+    EXPECT_EQ(reference.voidsSkipped > 0, c.skipVoids || c.format != PointFormat::Text);
     EXPECT_EQ(!reference.notTransformed.empty(), c.transform == &limited);
   }
 }
@@ -160,7 +161,7 @@ TEST_F(FrontDoor, EachEngineSaysWhichFileEndedEarly) {
 
 TEST_F(FrontDoor, TheWindowTakesTheGridEngineForARegularGridOnly) {
   fixture::DemFile regular = wideDem();
-  fixture::DemFile irregular = wideDem().profile(499000, 4000000, {1, 2, 3});  // a profile west of the first
+  fixture::DemFile irregular = wideDem().profile(498980, 4000000, {1, 2, 3});  // a profile west of the first
   for (auto [dem, regularGrid] : {std::pair{&regular, true}, std::pair{&irregular, false}}) {
     SCOPED_TRACE(regularGrid ? "regular" : "irregular");
     SetUp();

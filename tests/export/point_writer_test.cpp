@@ -85,14 +85,14 @@ TEST_F(Export, ThinningVisitsEveryOtherProfileAndStepsYOverSkippedOnes) {
 
 TEST_F(Export, CircleUsesTheTrueDistance) {
   fixture::DemFile dem = metricDem(0, 0, 70000, 100);
-  dem.profile(0, 0, {1, 2, 3, 4}).profile(30, 0, {5}).profile(65536, 0, {9}).profile(40000, 0, {7});
+  dem.profile(0, 0, {1, 2, 3, 4}).profile(30, 0, {5}).profile(65550, 0, {9}).profile(39990, 0, {7});
   ASSERT_EQ(open(dem), "");
   app.areaType = AreaType::Circle;
   app.circleCenterX = 0, app.circleCenterY = 0, app.circleRadius = 30;
-  // On the rim counts; 65536 m away is not inside, however it wraps in 16 bits.
+  // On the rim counts; 65550 m away is not inside, though it wraps to 14 in 16 bits.
   EXPECT_EQ(run(true, 0, "circle"), "0,0,1.0\r\n0,30,2.0\r\n30,0,5.0\r\n");
   app.circleRadius = 40000;  // a ground radius above 32767 is kept whole
-  EXPECT_EQ(run(true, 0, "wide").find("40000,0,7.0\r\n") != std::string::npos, true);
+  EXPECT_EQ(run(true, 0, "wide").find("39990,0,7.0\r\n") != std::string::npos, true);
 }
 
 TEST_F(Export, FeetAreWrittenAsMetres) {
