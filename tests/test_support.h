@@ -63,9 +63,10 @@ inline fixture::DemFile metricDem(double minX, double minY, double maxX, double 
 // central meridian's easting) in UTM zone 10 north on horizontal datum
 // `datum`; post (c, r) holds (c * 37 + r * 11) % 1000, or a void where
 // `voidEvery` is given and c * rows + r is a multiple of it.
-inline fixture::DemFile utmGrid(int columns, int rows, int datum = 3, int voidEvery = 0) {
+inline fixture::DemFile utmGrid(int columns, int rows, int datum = 3, int voidEvery = 0,
+                                std::vector<double> datumElevations = {}) {
   fixture::DemFile dem = metricDem(500000, 4000000, 500000 + 30 * (columns - 1), 4000000 + 30 * (rows - 1));
-  dem.planimetric(1).zone(10).horizontalDatum(datum).elevationRange(0, 1000);
+  dem.planimetric(1).zone(10).horizontalDatum(datum).elevationRange(0, 1000).datumElevations(datumElevations);
   for (int c = 0; c < columns; ++c) {
     std::vector<int> values;
     for (int r = 0; r < rows; ++r)

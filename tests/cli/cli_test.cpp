@@ -216,6 +216,31 @@ TEST(Cli, RenderWritesTheClientAreaAsAPng) {
   run = cli({"render", validDem().units(3, 2).write(fixture::tempPath("arc.dem")), "-o", png});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.substr(0, std::strlen(kArcSecondMessage) + 1), std::string(kArcSecondMessage) + "\n");
+  EXPECT_EQ(slurp(png).substr(1, 3), "PNG");  // a refused DEM leaves the PNG as it was
+}
+
+// The PNG is never written over its own DEM, under any name; and it is
+// written beside its name, so nothing of it is left when that fails.
+TEST(Cli, RenderNeverReplacesItsDem) {
+#if !defined(TARNWICK_PNG)
+  GTEST_SKIP() << "this build has no PNG writer";
+#endif
+  std::string dem = validDem().write(fixture::tempPath("kept.dem"));
+  const std::string bytes = slurp(dem);
+  std::vector<std::vector<std::string>> runs = {{"render", dem, "-o", dem},
+                                                {"render", dem, "--read-any", "-o", dem}};
+#if !defined(_WIN32)
+  std::string link = fixture::tempPath("link.dem");
+  std::filesystem::create_symlink(dem, link);
+  runs.push_back({"render", dem, "-o", link});
+  runs.push_back({"render", link, "-o", dem});
+#endif
+  for (const auto& args : runs) {
+    CliRun run = cli(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("the PNG would replace the DEM file it is drawn from"), std::string::npos) << run.err;
+    EXPECT_TRUE(slurp(dem) == bytes);
+  }
 }
 
 TEST(Cli, ASelectionOutsideEveryDemIsRefusedAndOneThatHoldsNoPostIsSaid) {

@@ -15,6 +15,11 @@ namespace {
 // 100 profiles of 300 posts, a void every 49 (so that thinned rows meet
 // some): three runs of columns on several threads.
 fixture::DemFile wideDem() { return utmGrid(100, 300, 3, 49); }
+// The same above local datums that change from profile to profile, at a
+// z resolution finer than the text.
+fixture::DemFile datumDem() {
+  return utmGrid(100, 300, 3, 49, {0, 1522.6, -12.25, 0.5}).resolution(30, 30, 0.001844);
+}
 
 // An area of our own: a band that rises to the east, so that each column
 // decides other rows.
@@ -57,8 +62,7 @@ class FrontDoor : public SessionTest {};
 
 TEST_F(FrontDoor, EveryFieldThroughEveryEngine) {
   std::string path = wideDem().write(fixture::tempPath("wide.dem"));
-  ASSERT_EQ(session->read(path), "");
-  ExportSource source = sourceOfRecord();
+  std::string datumPath = datumDem().write(fixture::tempPath("datums.dem"));
   Band band;
   Kilometres kilometres, limited(501500);
   ExportSelection rectangle{ExportSelection::Shape::Rectangle, 500100, 4001000, 502500, 4007000};
@@ -73,6 +77,10 @@ TEST_F(FrontDoor, EveryFieldThroughEveryEngine) {
     bool skipVoids, headerLine;
     const CoordinateTransform* transform;
     PointFormat format = PointFormat::Text;
+    bool datums = false;          // the file above local datums (datumDem)
+    const char* voidText = nullptr;
+    int zDecimals = -1;
+    ZUnit zUnit = ZUnit::AsWritten;
   } cases[] = {
       {"rectangle", rectangle, 0, ',', false, false, nullptr},
       {"circle, txt", circle, 0, ' ', false, false, nullptr},
@@ -92,6 +100,17 @@ TEST_F(FrontDoor, EveryFieldThroughEveryEngine) {
       {"circle as PNEZD, header", circle, 0, ',', false, true, nullptr, PointFormat::Pnezd},
       {"area into kilometres, thinned by 7, voids left out, as PNEZD", area, 7, ',', true, false, &kilometres,
        PointFormat::Pnezd},
+      // Elevations above each profile's datum; voids kept as voids.
+      {"above datums", rectangle, 0, ',', false, false, nullptr, PointFormat::Text, true},
+      {"above datums, voids as -9999, 4 decimals, thinned by 1", rectangle, 1, ' ', false, true, nullptr,
+       PointFormat::Text, true, "-9999", 4},
+      {"above datums into US survey feet, 3 decimals, circle", circle, 0, ',', false, false, nullptr,
+       PointFormat::Text, true, nullptr, 3, ZUnit::UsSurveyFeet},
+      {"above datums, into kilometres, 2 decimals", area, 0, ',', false, false, &kilometres, PointFormat::Text, true,
+       nullptr, 2},
+      {"above datums as PNEZD in feet", rectangle, 0, ',', false, false, nullptr, PointFormat::Pnezd, true, nullptr, -1,
+       ZUnit::Feet},
+      {"above datums as LAS, 3 decimals", rectangle, 0, ',', false, false, nullptr, PointFormat::Las, true, nullptr, 3},
   };
   struct Engine {
     const char* name;
@@ -103,12 +122,16 @@ TEST_F(FrontDoor, EveryFieldThroughEveryEngine) {
                  {"grid on 3", ExportJob::Engine::Grid, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_EQ(session->read(c.datums ? datumPath : path), "");  // the record's walk reads the record's file
+    ExportSource source = sourceOfRecord();
     std::string expected;
     ExportOutcome reference;
     for (const Engine& e : engines) {
       SCOPED_TRACE(e.name);
       ExportJob job;
       job.sources = {source};
+      if (c.voidText) job.voidText = c.voidText;
+      job.zDecimals = c.zDecimals, job.zUnit = c.zUnit;
       job.selection = c.selection;
       job.thin = c.thin, job.separator = c.separator, job.skipVoids = c.skipVoids, job.headerLine = c.headerLine;
       job.transform = c.transform;
@@ -138,6 +161,10 @@ TEST_F(FrontDoor, EveryFieldThroughEveryEngine) {
     // LAS and PNEZD leave voids out always: a survey point at -32767 is a blunder.
     EXPECT_EQ(reference.voidsSkipped > 0, c.skipVoids || c.format != PointFormat::Text);
     EXPECT_EQ(!reference.notTransformed.empty(), c.transform == &limited);
+    // A void stays a void above any datum, in any unit.
+    if (c.datums && c.format == PointFormat::Text)
+      EXPECT_NE(expected.find(std::string(1, c.separator) + (c.voidText ? c.voidText : "-32767.0") + "\r\n"),
+                std::string::npos);
   }
 }
 
