@@ -50,8 +50,9 @@ std::string zipped(const std::vector<std::pair<std::string, std::string>>& entri
   for (const auto& [inner, bytes] : entries) {
     struct archive_entry* entry = archive_entry_new();
     archive_entry_set_pathname(entry, inner.c_str());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
+    bool folder = !inner.empty() && inner.back() == '/';  // a folder entry, as zip tools write them
+    archive_entry_set_filetype(entry, folder ? AE_IFDIR : AE_IFREG);
+    archive_entry_set_perm(entry, folder ? 0755 : 0644);
     archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
     archive_write_header(zip, entry);
     archive_write_data(zip, bytes.data(), bytes.size());
@@ -192,6 +193,8 @@ TEST(ReadAny, LayoutsThatCannotBeReadSayWhy) {
       // What no producer's check stops any more, the window's own words do.
       {"blanks", writeBytes(fixture::tempPath("blank.dem"), std::string(4096, ' ')), kZeroExtentMessage},
       {"no spacing", anyProducer().resolution(0, 30, 1).write(fixture::tempPath("nospacing.dem")), kZeroExtentMessage},
+      {"a header promising no profile", anyProducer().columns(0).write(fixture::tempPath("noprofile.dem")),
+       kZeroExtentMessage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -276,5 +279,37 @@ TEST(ReadAny, AFileCutShortIsWarnedOfAndStillShown) {
     EXPECT_EQ(render.status, 0);
     EXPECT_EQ(render.err, "tarnwick-cli: warning: " + path + " " + warning);
 #endif
+  }
+}
+
+// The edges of the layouts a user meets: lines without a final line break,
+// a zip that holds the DEM in a folder (the folder is an entry of its own).
+// Each reads whole and exports the record layout's bytes.
+TEST(ReadAny, TheEdgesOfEachLayoutReadWhole) {
+  const std::string bytes = anyProducer().bytes();
+  std::string plain = writeBytes(fixture::tempPath("plain.dem"), bytes);
+  std::string lines = asLines(bytes, "\n", true);
+  ASSERT_EQ(lines.back(), '\n');
+  lines.pop_back();
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"stripped lines, no final line break", writeBytes(fixture::tempPath("nobreak.dem"), lines)},
+      {"CR LF records, no final line break",
+       writeBytes(fixture::tempPath("nobreak-crlf.dem"), asLines(bytes, "\r\n", false).substr(0, bytes.size() / 1024 * 1026 - 2))},
+#if defined(TARNWICK_ARCHIVE)
+      {"a zip holding a folder", zipped({{"dem/", ""}, {"dem/x.dem", bytes}}, "folder.zip")},
+#endif
+  };
+  std::string reference = fixture::tempPath("plain.csv");
+  ASSERT_EQ(cli({"export", "--read-any", plain, "--rect", "0", "0", "9999999", "9999999", "-o", reference}).status, 0);
+  for (const auto& [what, path] : cases) {
+    SCOPED_TRACE(what);
+    CliRun info = cli({"info", "--read-any", "--json", path});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.err, "");
+    EXPECT_EQ(nlohmann::json::parse(info.out)["endedEarly"], false);
+    std::string out = fixture::tempPath("edge.csv");
+    CliRun run = cli({"export", "--read-any", path, "--rect", "0", "0", "9999999", "9999999", "-o", out});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(slurp(out) == slurp(reference));
   }
 }

@@ -27,6 +27,8 @@ TEST(MapLayout, WorkedExamples) {
       {12000, 6000, 0.07500000298023224, 25, 936, 118, 578},  // width-limited
       {7000, 10000, 0.06300000101327896, 255, 707, 28, 668},  // portrait
       {10001, 7000, 0.0899910032749176, 26, 937, 29, 668},    // a hair wider than 10:7; odd extent halves down
+      // Its aspect rounds to 10:7 in single precision: the fit at the boundary is by height.
+      {2178863, 1525204, 0.00041305948980152607, 26, 937, 29, 668},
   };
   for (auto& c : cases) {
     layout(c.extentX, c.extentY, 100);
