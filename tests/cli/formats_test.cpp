@@ -1,6 +1,8 @@
 // tarnwick-cli export's other formats: LAS point clouds, read back by an
 // independent reader (npm's copc, run under Node: tests/las/read_las.js),
 // PNEZD lines for survey software, and the .prj beside the output.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,6 +191,15 @@ TEST(Formats, LasTakesANamedFileAndLeavesVoidsOut) {
   std::uint32_t pointsAt = 0;
   for (int i = 3; i >= 0; --i) pointsAt = pointsAt << 8 | std::uint8_t(bytes[96 + i]);
   EXPECT_EQ(bytes.size(), pointsAt + 30u * 22u);
+  // The system's WKT record, where the build knows the system: its length
+  // counts the text's terminating NUL, the last byte before the points.
+  if (std::uint8_t(bytes[100]) > 0) {
+    constexpr std::size_t kHeader = 375, kRecordHeader = 54;
+    std::size_t length = std::uint8_t(bytes[kHeader + 20]) | std::uint8_t(bytes[kHeader + 21]) << 8;
+    EXPECT_EQ(kHeader + kRecordHeader + length, pointsAt);
+    EXPECT_EQ(bytes[pointsAt - 1], '\0');
+    EXPECT_EQ(std::strlen(bytes.c_str() + kHeader + kRecordHeader), length - 1);
+  }
   struct Refusal {
     std::vector<std::string> extra;
     const char* said;
