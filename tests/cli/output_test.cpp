@@ -109,3 +109,28 @@ TEST(Output, AFullDiskOrASignalLeavesTheFileAsItWas) {
   EXPECT_EQ(othersIn(folder, {"small.dem", "large.dem", "points.csv", "said"}), std::vector<std::string>{});
 }
 #endif
+
+#if !defined(_WIN32)
+// A replaced file keeps its permissions, as cp and rsync keep an existing
+// file's; a new one gets the usual mode under the umask.
+TEST(Output, AReplacedFileKeepsItsModeAndANewOneTakesTheUmask) {
+  namespace fs = std::filesystem;
+  std::string dem = utmGrid(4, 5).write(fixture::tempPath("modes.dem"));
+  std::string kept = writeBytes(fixture::tempPath("kept-mode.csv"), "old\n");
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  std::vector<std::string> args = exportArgs(dem);
+  args.insert(args.end(), {"-o", kept});
+  ASSERT_EQ(cli(args).status, 0);
+  EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  std::string fresh = fixture::tempPath("fresh-mode.csv");
+  fs::remove(fresh);
+  mode_t mask = ::umask(022);
+  args = exportArgs(dem);
+  args.insert(args.end(), {"-o", fresh});
+  CliRun run = cli(args);
+  ::umask(mask);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(fs::status(fresh).permissions(), fs::perms(0644));
+}
+#endif
