@@ -82,9 +82,13 @@ ExportOutcome runExportJob(const ExportJob& job) {
     outcome.failure = ExportOutcome::Failure::OutputUnwritable;
     return outcome;
   }
-  if (grid)
+  if (grid) {
     writeGrid(*grid, job, app.outStream, outcome);
-  else
+    // Profiles past a file's end are no posts of the grid: it ended early
+    // all the same, as the record's walk finds it on its way.
+    for (const GridFile& f : grid->files)
+      if (f.cutShort && !outcome.endedEarly) outcome.endedEarly = true, outcome.endedEarlyIn = f.source->named();
+  } else
     walkRecord(job, outcome);
   if (job.format == PointFormat::Las) {  // its counts and bounds, now known
     std::string head = lasHead(job, outcome.box);

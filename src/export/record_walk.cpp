@@ -27,7 +27,8 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
       job.thin,
       [&] {
         decision.endColumn(app.outStream, outcome);
-        if (job.progress) job.progress(double(app.columnIndex) / double(app.columnCount));
+        if (job.progress && !cutShort && !app.demStream.failed() && !outcome.stopped())
+          job.progress(double(app.columnIndex) / double(app.columnCount));
         x = CoordinateText::of(app.profileX, job.fractions);
         rule.datum = app.profileDatum;
         decision.beginColumn(app.profileX);
@@ -54,9 +55,10 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
         decision.write(app.outStream, x, CoordinateText::of(app.pointY, job.fractions), z, outcome);
       });
   decision.endColumn(app.outStream, outcome);
-  if (job.progress) job.progress(1.0);
   // A file shorter than its profiles say fails the stream on the way.
   outcome.endedEarly = cutShort || app.demStream.failed();
+  // The share done stops where a failure stopped the walk.
+  if (job.progress && !outcome.endedEarly && !outcome.stopped()) job.progress(1.0);
   if (outcome.endedEarly) outcome.endedEarlyIn = job.sources.front().named();
   app.demStream.close();
 }

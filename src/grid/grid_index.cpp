@@ -47,6 +47,10 @@ void indexProfiles(GridFile& file, ZUnit zUnit, int zDecimals) {
     p.exactY = toRealD(readField(stream, p.start + kOriginOffset + kOriginWidth, kOriginWidth, text));
     p.x = toSingle(p.exactX), p.y = toSingle(p.exactY);
     p.rule = ruleFor(file, base, toRealD(readField(stream, p.start + kDatumOffset, kOriginWidth, text)));
+    if (stream.endOfFile()) {  // the file ends before this profile's header does: no profile, and cut short
+      file.cutShort = true;
+      break;
+    }
     file.profiles.push_back(p);
     start += std::int64_t(kBlockSize) * std::max<std::int16_t>(blocksForProfile(count), 1);
   }

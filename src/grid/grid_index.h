@@ -30,6 +30,7 @@ struct GridFile {
   std::vector<GridProfile> profiles;
   std::map<std::int64_t, std::size_t> byColumn;  // the profile at a column, the first one the file has there
   std::int64_t lastColumn = 0;
+  bool cutShort = false;  // the file ends before a profile its header promises begins
   const ElevationRule& ruleOf(const GridProfile& p) const { return rules[p.rule]; }
   // Its place in the file, counted from 1, for messages.
   std::int32_t ordinalOf(const GridProfile& p) const { return static_cast<std::int32_t>(&p - profiles.data()) + 1; }

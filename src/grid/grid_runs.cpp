@@ -36,6 +36,7 @@ void writeOnOneThread(const GridIndex& index, const ExportJob& job, const std::v
   for (std::size_t i = 0; i < visited.size(); ++i) {
     walker.column(visited[i], out);
     walker.closeFinished(visited[i]);  // a file's stream is open only while its columns are written
+    if (walker.counts.stopped()) break;  // nothing more is written: the share done stops here
     if (job.progress) job.progress(double(i + 1) / double(visited.size()));
   }
   outcome.written = walker.counts.written;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -318,19 +319,42 @@ TEST(Cli, ZUnitsConvertFromTheUnitTheElevationsAreWrittenIn) {
 TEST(Cli, ProgressIsToldWhenAskedOnEveryEngine) {
   std::string dem = utmGrid(40, 300).write(fixture::tempPath("progress.dem"));
   std::string cut = writeBytes(fixture::tempPath("progress-cut.dem"), slurp(dem).substr(0, 1024 + 23 * 2048 + 700));
+  std::string garbled = slurp(dem);
+  garbled.replace(1024 + 23 * 2048 + 144, 6, "  12ab");  // damage met halfway through the walk
+  garbled = writeBytes(fixture::tempPath("progress-garbled.dem"), garbled);
+  std::string east = utmGrid(40, 300).write(fixture::tempPath("progress-east.dem"));
   std::string out = fixture::tempPath("progress.csv");
-  for (const char* threads : {"1", "2"}) {
-    SCOPED_TRACE(threads);
-    CliRun run = cli({"export", dem, "--rect", "0", "0", "9999999", "9999999", "--threads", threads, "--progress", "-o",
-                      out});
+  const std::vector<std::string> everything = {"--rect", "0", "0", "9999999", "9999999", "--progress", "-o", out};
+  // One thread walks the record for text, the grid engine for PNEZD and LAS
+  // and for tiles; two threads, the grid engine's runs.
+  struct Way {
+    const char* name;
+    std::vector<std::string> options;
+  } ways[] = {{"record walk", {"--threads", "1"}},
+              {"grid engine on one thread", {"--threads", "1", "--format", "pnezd"}},
+              {"grid engine on two threads", {"--threads", "2"}},
+              {"tiles on one thread", {east, "--threads", "1"}}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    auto exportOf = [&](const std::string& file, bool progress = true) {
+      std::vector<std::string> args = {"export", file};
+      args.insert(args.end(), way.options.begin(), way.options.end());
+      args.insert(args.end(), everything.begin(), everything.end());
+      if (!progress) args.erase(std::find(args.begin(), args.end(), "--progress"));
+      return cli(args);
+    };
+    CliRun run = exportOf(dem);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "0...10...20...30...40...50...60...70...80...90...100 - done.\n");
     // Not asked, and standard error no terminal: nothing.
-    run = cli({"export", dem, "--rect", "0", "0", "9999999", "9999999", "--threads", threads, "-o", out});
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(exportOf(dem, false).err, "");
     // A failure's message on a line of its own.
-    run = cli({"export", cut, "--rect", "0", "0", "9999999", "9999999", "--threads", threads, "--progress", "-o", out});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("\nThe DEM file ended early.\n"), std::string::npos) << run.err;
+    for (const std::string& failing : {cut, garbled}) {
+      run = exportOf(failing);
+      EXPECT_EQ(run.status, 1);
+      const char* said = failing == cut ? "\nThe DEM file ended early.\n" : "\ntarnwick-cli: ";
+      EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.substr(0, 4), "0...") << run.err;
+    }
   }
 }
