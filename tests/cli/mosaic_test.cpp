@@ -178,9 +178,13 @@ TEST(Mosaic, FilesThatDoNotFitTogetherAreRefused) {
        "differ in their x spacing"},
       {variant("tall.dem", [&](auto& d) { d.resolution(30, 10, 1).profile(g.x(2), g.y(0), {1, 2}); }),
        "differ in their y spacing"},
-      {variant("half-x.dem", [&](auto& d) { d.profile(g.x(2) + 15, g.y(0), {1, 2}); }), "do not lie on one grid"},
-      {variant("half-y.dem", [&](auto& d) { d.profile(g.x(2), g.y(0) + 7, {1, 2}); }), "do not lie on one grid"},
-      {variant("metre-off.dem", [&](auto& d) { d.profile(g.x(2) + 1, g.y(0), {1, 2}); }), "do not lie on one grid"},
+      // The message names the axis that is off.
+      {variant("half-x.dem", [&](auto& d) { d.profile(g.x(2) + 15, g.y(0), {1, 2}); }),
+       "do not lie on one grid: a profile at x 500075.000, y 4000000.000 is not a whole number of x spacings"},
+      {variant("half-y.dem", [&](auto& d) { d.profile(g.x(2), g.y(0) + 7, {1, 2}); }),
+       "do not lie on one grid: a profile at x 500060.000, y 4000007.000 is not a whole number of y spacings"},
+      {variant("metre-off.dem", [&](auto& d) { d.profile(g.x(2) + 1, g.y(0), {1, 2}); }),
+       "is not a whole number of x spacings"},
       {a, "are the same file"},
       {std::filesystem::path(a).parent_path().string() + "/./" + std::filesystem::path(a).filename().string(),
        "are the same file"},
@@ -312,4 +316,57 @@ TEST(Mosaic, EachTileIsReadOnItsOwnTerms) {
                        "500060,4000120,9.0\r\n500060,4000150,9.0\r\n500060,4000180,-32767.0\r\n"
                        "500060,4000210,9.0\r\n500060,4000240,9.0\r\n500060,4000270,-32767.0\r\n");
   }
+}
+
+// Which tile's value a shared post takes: the first file given that has a
+// value there. Three tiles hold the same two columns; the first has voids
+// where the second and third disagree.
+TEST(Mosaic, ASharedPostTakesTheFirstValueGiven) {
+  auto tile = [](const char* name, int value, bool voids) {
+    std::vector<int> values(6, value);
+    if (voids) values[1] = values[4] = -32767;
+    return tileOf(0, 2, 0, values).write(fixture::tempPath(name));
+  };
+  std::string expected;
+  for (int x : {500000, 500030})
+    for (int r = 0; r < 6; ++r)
+      expected += std::to_string(x) + "," + std::to_string(4000000 + 30 * r) + (r == 1 || r == 4 ? ",2.0" : ",1.0") +
+                  "\r\n";
+  std::string a = tile("first.dem", 1, true), b = tile("second.dem", 2, false), c = tile("third.dem", 3, false);
+  std::string out = fixture::tempPath("first-value.csv");
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(threads);
+    ASSERT_EQ(exportAll({a, b, c}, threads, out).status, 0);
+    EXPECT_EQ(slurp(out), expected);
+    ASSERT_EQ(exportAll({c, a, b}, threads, out).status, 0);
+    EXPECT_EQ(slurp(out).substr(0, 20), "500000,4000000,3.0\r\n");
+  }
+}
+
+// Spacings the binary fractions hold only nearly (1.2, 0.6, 4.8 m): the
+// tiles still lie on one grid, whatever the rounding of their distance in
+// spacings; and tiles stacked north to south with profiles of more than one
+// record's posts, given south first, read their shared row where it is.
+TEST(Mosaic, NearlyExactSpacingsAndTallTilesStackedNorthToSouth) {
+  for (double spacing : {1.2, 0.6, 4.8}) {
+    SCOPED_TRACE(spacing);
+    Grid g{500000.4, 4000000.2, spacing, spacing, 6, [](int) { return 0; }, [](int) { return 9; }, {}};
+    std::string whole = demOf(g, "near-whole.dem", 0, 5, 0, 8);
+    std::string west = demOf(g, "near-west.dem", 0, 3, 0, 8), east = demOf(g, "near-east.dem", 3, 5, 0, 8);
+    std::string one = fixture::tempPath("near-one.csv"), many = fixture::tempPath("near-many.csv");
+    ASSERT_EQ(exportAll({whole}, "1", one).status, 0);
+    CliRun run = exportAll({west, east}, "2", many);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(slurp(many) == slurp(one));
+  }
+  Grid tall{500000, 4000000, 30, 30, 3, [](int) { return 0; }, [](int) { return 400; }, {{1, 199}}};
+  std::string whole = demOf(tall, "tall-whole.dem", 0, 2, 0, 399);
+  std::string south = demOf(tall, "tall-south.dem", 0, 2, 0, 199), north = demOf(tall, "tall-north.dem", 0, 2, 199, 399);
+  std::string one = fixture::tempPath("tall-one.csv"), many = fixture::tempPath("tall-many.csv");
+  ASSERT_EQ(exportAll({whole}, "1", one).status, 0);
+  for (const char* threads : {"1", "2"})
+    for (const auto& order : {std::vector<std::string>{south, north}, std::vector<std::string>{north, south}}) {
+      ASSERT_EQ(exportAll(order, threads, many).status, 0);
+      EXPECT_TRUE(slurp(many) == slurp(one)) << threads;
+    }
 }
