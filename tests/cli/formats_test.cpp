@@ -282,3 +282,39 @@ TEST(Formats, APrjBesideTheOutputHoldsItsSystemAsEsriWkt) {
   EXPECT_FALSE(std::filesystem::exists(fixture::tempPath("none.csv.prj")));
 }
 #endif
+
+// A LAS point's z is the elevation text's value, whichever engine writes it:
+// feet written as metres on a file that is not one regular grid (the
+// window's walk writes it on one thread) holds 30.4 for a stored 100 feet,
+// as the CSV does, not 30.48.
+TEST(Formats, LasHoldsTheTextsElevationOnEveryEngine) {
+  fixture::DemFile dem = utmGrid(4, 3).units(2, 1);
+  dem.profile(500000 - 30 * 3, 4000000, {100, 100, 100});  // west of the first: no regular grid
+  std::string path = dem.write(fixture::tempPath("feet-irregular.dem"));
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(threads);
+    std::string csv = fixture::tempPath("feet.csv"), las = fixture::tempPath("feet.las");
+    std::vector<std::string> args = {"export", path, "--threads", threads};
+    args.insert(args.end(), kEverything.begin(), kEverything.end());
+    std::vector<std::string> asCsv = args, asLas = args;
+    asCsv.insert(asCsv.end(), {"-o", csv});
+    asLas.insert(asLas.end(), {"--format", "las", "-o", las});
+    ASSERT_EQ(cli(asCsv).status, 0);
+    ASSERT_EQ(cli(asLas).status, 0);
+    std::vector<double> fromText;
+    std::istringstream lines(slurp(csv));
+    for (std::string line; std::getline(lines, line);) fromText.push_back(std::stod(line.substr(line.rfind(',') + 1)));
+    std::string bytes = slurp(las);
+    auto read = [&](std::size_t at, auto value) {
+      std::memcpy(&value, bytes.data() + at, sizeof value);
+      return value;
+    };
+    std::uint32_t pointsAt = read(96, std::uint32_t{});
+    double scale = read(131 + 16, double{}), offset = read(155 + 16, double{});
+    std::uint64_t count = read(247, std::uint64_t{});
+    ASSERT_EQ(count, fromText.size());
+    for (std::size_t i = 0; i < count; ++i)
+      EXPECT_NEAR(read(pointsAt + 30 * i + 8, std::int32_t{}) * scale + offset, fromText[i], 1e-9) << i;
+    EXPECT_NE(slurp(csv).find(",30.4\r\n"), std::string::npos);
+  }
+}

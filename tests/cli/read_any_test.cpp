@@ -226,9 +226,24 @@ TEST(ReadAny, ArcSecondGridsKeepTheirFractionsAndHaveTheirDatumsSystem) {
   for (int c = 0; c < 4; ++c) dem.profile(-439200 + 0.75 * c, 133200, {10 + c, 20 + c, 30 + c});
   std::string path = dem.write(fixture::tempPath("arc.dem"));
 
-  std::string points = exported({"export", "--read-any", path}, "arc.csv");
-  EXPECT_EQ(points.substr(0, points.find('\n', points.find('\n') + 1) + 1), "-439200,133200,10.0\r\n-439200,133200.75,20.0\r\n");
-  EXPECT_NE(points.find("-439197.75,133201.5,33.0\r\n"), std::string::npos) << points;
+  // Every engine keeps the fractions: the window's walk on one thread, the
+  // grid engine on two, and on one for the formats the window never writes.
+  for (std::vector<std::string> way : {std::vector<std::string>{"--threads", "1"}, {"--threads", "2"},
+                                       {"--threads", "1", "--format", "pnezd"}}) {
+    SCOPED_TRACE(way.back());
+    std::vector<std::string> args = {"export", "--read-any", path};
+    args.insert(args.end(), way.begin(), way.end());
+    std::string points = exported(args, "arc.csv");
+    if (way.back() == "pnezd") {  // northing, then easting
+      EXPECT_EQ(points.substr(0, points.find('\n') + 1), "1,133200,-439200,10.0,\r\n");
+      EXPECT_NE(points.find(",133201.5,-439197.75,33.0,\r\n"), std::string::npos) << points;
+      continue;
+    }
+    EXPECT_EQ(points.substr(0, points.find('\n', points.find('\n') + 1) + 1),
+              "-439200,133200,10.0\r\n-439200,133200.75,20.0\r\n");
+    EXPECT_NE(points.find("-439199.25,133200,11.0\r\n"), std::string::npos) << points;
+    EXPECT_NE(points.find("-439197.75,133201.5,33.0\r\n"), std::string::npos) << points;
+  }
 
   CliRun inSeconds = cli({"export", "--read-any", path, "--rect", "-439199", "133199", "-439197", "133202", "-o",
                           fixture::tempPath("sec.csv")});
