@@ -455,6 +455,16 @@ TEST(Coordinates, EveryDatumShiftIsJudgedByOneRule) {
       EXPECT_EQ(j["transformation"]["accuracy"], c.accuracy < 0 ? nlohmann::json() : nlohmann::json(c.accuracy));
     }
   }
+  // A GeoJSON polygon is longitude and latitude as GeoJSON defines them
+  // (OGC:CRS84, longitude first): the same rule judges its shift, and the
+  // refusal names the polygon's system as such.
+  std::string json = writeBytes(fixture::tempPath("colorado.geojson"),
+                                "{\"type\": \"Polygon\", \"coordinates\": [[[-105.01,39.74],[-104.99,39.74],"
+                                "[-104.99,39.76],[-105.01,39.76],[-105.01,39.74]]]}");
+  CliRun run = cli({"export", nad27, "--polygon", json, "-o", out});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("OGC:CRS84"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("EPSG:4326"), std::string::npos) << run.err;
 }
 
 #if !defined(_WIN32)
