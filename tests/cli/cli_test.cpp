@@ -294,11 +294,15 @@ TEST(Cli, ZUnitsConvertFromTheUnitTheElevationsAreWrittenIn) {
     const char* units;
     const char* z;
     const char* named;
+    const char* decimals = nullptr;  // --z-decimals: where the two feet part
   } cases[] = {
       {2, 2, 1200, "us-ft", "3937.0", "US survey feet"}, {2, 2, 3048, "ft", "10000.0", "feet"},
       {2, 2, 3048, "m", "3048.0", "metres"},             {1, 1, 10000, "m", "3048.0", "metres"},
       {1, 1, 10000, "", "10000.0", "feet"},               {2, 1, 10000, "", "3048.0", "metres"},  // feet written as metres
       {2, 1, 10000, "ft", "10000.0", "feet"},
+      {2, 2, 1000, "us-ft", "3280.8333", "US survey feet", "4"},  // the survey foot is 1200/3937 m
+      {2, 2, 1000, "ft", "3280.8399", "feet", "4"},                // the international foot 0.3048 m
+      {2, 1, 1000, "", "304.8000", "metres", "4"},
   };
   std::string out = fixture::tempPath("z.csv");
   for (const Case& c : cases) {
@@ -308,6 +312,7 @@ TEST(Cli, ZUnitsConvertFromTheUnitTheElevationsAreWrittenIn) {
       std::vector<std::string> args = {"export", path, "--rect", "0", "0", "9999999", "9999999", "--threads", threads,
                                        "--json", "-o", out};
       if (*c.units) args.insert(args.end(), {"--z-units", c.units});
+      if (c.decimals) args.insert(args.end(), {"--z-decimals", c.decimals});
       CliRun run = cli(args);
       ASSERT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(slurp(out).substr(0, 15 + std::string(c.z).size() + 2), "500000,4000000," + std::string(c.z) + "\r\n");
