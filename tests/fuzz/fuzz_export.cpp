@@ -1,12 +1,23 @@
 // An accepted file exported: the selection (rectangle or circle, typed in
 // ground units or dragged in client pixels, negative and huge values) and
 // the thinning count come from the front of the input, the file from the
-// rest.
+// rest. A file the census calls whole (no damage, nothing cut short) and
+// the window saved must hold no made-up coordinate: every written x is a
+// profile's own.
 #include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "resources/resource.h"
 #include "state/app_state.h"
+#include "dem/conversions.h"
+#include "dem/profile_census.h"
+#include "export/export_front_door.h"
 #include "export/point_writer.h"
+#include "grid/grid_index.h"
 #include "fuzz_support.h"
 #include "platform/headless/headless.h"
 
@@ -43,6 +54,19 @@ void draggedSelection(FuzzedDataProvider& input, HWND window, bool rectangle) {
   headless::release(window, x1, y1);
 }
 
+// Every line's x among the profiles' own x (cut to whole units, as written).
+void everyXIsAProfiles(const std::string& points) {
+  std::vector<ExportSource> sources = {sourceOfRecord()};
+  GridIndex index = indexGrid(sources);
+  std::set<std::int32_t> xs;
+  for (const GridProfile& p : index.files[0].profiles) xs.insert(truncate32(p.x));
+  std::ifstream in(points, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    std::int32_t x = static_cast<std::int32_t>(std::strtol(line.c_str(), nullptr, 10));
+    if (!xs.count(x)) __builtin_trap();  // a coordinate no profile of a whole file holds
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -59,5 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     draggedSelection(selection, session.window(), rectangle);
   else
     typedSelection(selection, session.window(), rectangle);
+  ProfileCensus census = censusOfProfiles(path, gridOfRecord(), CensusDepth::Elevations);
+  const auto& boxes = headless::messageBoxes();
+  bool saved = !boxes.empty() && boxes.back().caption == "File Saved";
+  if (saved && !census.damage.found() && !census.cutShort()) everyXIsAProfiles(fuzz::scratchPath("points.csv"));
   return 0;
 }
