@@ -425,6 +425,17 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       err << "tarnwick-cli: " << lacks << '\n';
       return 1;
     }
+    // A system is named exactly, and is one x and y can be written or
+    // selected in, or the option is refused before anything is read.
+    for (auto [option, text] : {std::pair<const char*, const std::string*>{"--t-srs", &request.targetSystem},
+                                {"--s-srs", &request.selectionSystem}}) {
+      if (exportCommand->get_option(option)->count() == 0) continue;
+      std::string why;
+      if (!systemNamed(*text, why)) {
+        err << "tarnwick-cli: " << option << ": " << why << '\n';
+        return kUsageError;
+      }
+    }
     return runExport(request, out, err);
   }
   return 1;

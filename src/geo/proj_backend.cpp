@@ -154,16 +154,105 @@ std::optional<CoordinateSystem> projSystemOfHeader(const HeaderSystem& h, std::s
   return identified(c.ctx, crs.pj);
 }
 
+namespace {
+
+// Whether `text` says what it is: an authority's code (EPSG:4326, OGC:CRS84,
+// a URN), WKT, PROJJSON or a PROJ string. Anything else is a name, which
+// PROJ would match approximately ("foo" finds Amersfoort): a name is taken
+// only where the database holds it exactly.
+bool selfDescribing(const std::string& text) {
+  std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return false;
+  if (text[first] == '{' || text[first] == '+' || text.find("+proj=") != std::string::npos) return true;
+  std::size_t bracket = text.find_first_of("[("), colon = text.find(':');
+  bool keyword = bracket != std::string::npos && bracket > first &&
+                 text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_", first) == bracket;
+  bool code = colon != std::string::npos && colon > first && text.find(' ', first) > colon &&
+              text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_", first) == colon;
+  return keyword || code;
+}
+
+constexpr PJ_TYPE kSystemTypes[] = {PJ_TYPE_GEOGRAPHIC_2D_CRS, PJ_TYPE_GEOGRAPHIC_3D_CRS, PJ_TYPE_GEOCENTRIC_CRS,
+                                    PJ_TYPE_PROJECTED_CRS,     PJ_TYPE_VERTICAL_CRS,      PJ_TYPE_COMPOUND_CRS,
+                                    PJ_TYPE_GEODETIC_CRS};
+
+// The systems PROJ's database names `text`, exactly or (`approximate`) by
+// likeness, at most `limit`.
+PJ_OBJ_LIST* systemsNamed(PJ_CONTEXT* ctx, const std::string& text, bool approximate, std::size_t limit) {
+  return proj_create_from_name(ctx, nullptr, text.c_str(), kSystemTypes, std::size(kSystemTypes), approximate ? 1 : 0,
+                               limit, nullptr);
+}
+
+// Why a system holds no x and y the export can write or select in; empty
+// when it does.
+std::string unusable(PJ_CONTEXT* ctx, const PJ* crs, const std::string& text) {
+  PJ_TYPE type = proj_get_type(crs);
+  const char* name = proj_get_name(crs);
+  std::string named = "\"" + text + "\" (" + (name ? name : "unnamed") + ")";
+  bool cartesian = false;
+  if (type == PJ_TYPE_GEOCENTRIC_CRS || type == PJ_TYPE_GEODETIC_CRS) {
+    Object cs(proj_crs_get_coordinate_system(ctx, crs));
+    cartesian = cs && proj_cs_get_type(ctx, cs.pj) == PJ_CS_TYPE_CARTESIAN;
+  }
+  if (type == PJ_TYPE_GEOCENTRIC_CRS || cartesian)
+    return named + " is geocentric: its X, Y and Z are no x, y and elevation; give a geographic or projected system";
+  if (type == PJ_TYPE_VERTICAL_CRS)
+    return named + " is a vertical system only: x and y need a geographic or projected one";
+  if (type == PJ_TYPE_COMPOUND_CRS) {
+    Object horizontal(proj_crs_get_sub_crs(ctx, crs, 0));
+    const char* authority = horizontal ? proj_get_id_auth_name(horizontal.pj, 0) : nullptr;
+    const char* code = horizontal ? proj_get_id_code(horizontal.pj, 0) : nullptr;
+    std::string part = authority && code ? std::string(" (") + authority + ":" + code + ")" : "";
+    return named + " is compound: elevations are written as the DEM holds them, not moved to another vertical "
+                   "datum (that needs a geoid model), so give its horizontal system alone" + part;
+  }
+  return "";
+}
+
+}  // namespace
+
 std::optional<CoordinateSystem> projSystemNamed(const std::string& text, std::string& why) {
   Context c;
-  Object crs(proj_create(c.ctx, text.c_str()));
-  if (crs && !proj_is_crs(crs.pj) && text.rfind("+proj", 0) == 0)  // a PROJ string names a system with +type=crs
-    crs = Object(proj_create(c.ctx, (text + " +type=crs").c_str()));
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    why = "an empty text names no coordinate system";
+    return std::nullopt;
+  }
+  Object crs;
+  if (selfDescribing(text)) {
+    crs = Object(proj_create(c.ctx, text.c_str()));
+    if (crs && !proj_is_crs(crs.pj) && text.find("+proj") != std::string::npos)  // a PROJ string names a system with +type=crs
+      crs = Object(proj_create(c.ctx, (text + " +type=crs").c_str()));
+  } else {
+    // One name may be several systems' ("WGS 84": geographic, 3D, geocentric): the first that holds x and y.
+    PJ_OBJ_LIST* exact = systemsNamed(c.ctx, text, false, 10);
+    for (int i = 0; exact && i < proj_list_get_count(exact); ++i) {
+      Object candidate(proj_list_get(c.ctx, exact, i));
+      if (!candidate) continue;
+      bool fits = unusable(c.ctx, candidate.pj, text).empty();
+      if (!crs || fits) crs = std::move(candidate);
+      if (fits) break;
+    }
+    if (exact) proj_list_destroy(exact);
+    if (!crs) {
+      why = "\"" + text + "\" is not the exact name or code of a coordinate system PROJ knows";
+      PJ_OBJ_LIST* near = systemsNamed(c.ctx, text, true, 5);
+      for (int i = 0; near && i < proj_list_get_count(near); ++i) {
+        Object candidate(proj_list_get(c.ctx, near, i));
+        if (!candidate) continue;
+        CoordinateSystem s = describe(c.ctx, candidate.pj);
+        why += (i == 0 ? "; its closest names: " : ", ") + s.describe();
+      }
+      if (near) proj_list_destroy(near);
+      return std::nullopt;
+    }
+  }
   if (!crs || !proj_is_crs(crs.pj)) {
     why = "\"" + text + "\" is not a coordinate system PROJ knows";
     return std::nullopt;
   }
   if (proj_get_type(crs.pj) == PJ_TYPE_BOUND_CRS) crs = Object(proj_get_source_crs(c.ctx, crs.pj));
+  why = unusable(c.ctx, crs.pj, text);
+  if (!why.empty()) return std::nullopt;
   return describe(c.ctx, crs.pj);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -181,6 +182,57 @@ TEST(Coordinates, SelectionsInLongitudeLatitude) {
   EXPECT_NE(std::count(expected.begin(), expected.end(), '\n'), 26 * 211);
 }
 
+// A system is taken only as given exactly (a code, WKT, PROJJSON, a PROJ
+// string, a name the database holds as it stands), and only one x and y can
+// be written and selected in; anything else is a usage error, said before
+// anything is read.
+TEST(Coordinates, OnlyExactSystemsThatHoldXAndYAreTaken) {
+  std::string dem = utmDem().write(fixture::tempPath("exact.dem"));
+  std::string out = fixture::tempPath("exact.csv");
+  struct Case {
+    const char* option;
+    std::string text;
+    std::string refusal;  // empty: taken
+  } cases[] = {
+      {"--t-srs", "EPSG:4326", ""},
+      {"--t-srs", "WGS 84", ""},  // a name as the database holds it: the geographic system of that name
+      {"--t-srs", "NAD83 / UTM zone 10N", ""},
+      {"--t-srs", "urn:ogc:def:crs:EPSG::32610", ""},
+      {"--t-srs", "+proj=longlat +datum=WGS84", ""},
+      {"--s-srs", "OGC:CRS84", ""},
+      {"--t-srs", "foo",
+       "\"foo\" is not the exact name or code of a coordinate system PROJ knows; its closest names: EPSG:4289 "
+       "(Amersfoort)"},
+      {"--s-srs", "no such system", "\"no such system\" is not the exact name or code of a coordinate system PROJ knows"},
+      {"--t-srs", "EPSG:999999", "\"EPSG:999999\" is not a coordinate system PROJ knows"},
+      {"--t-srs", "", "an empty text names no coordinate system"},
+      {"--s-srs", "  ", "an empty text names no coordinate system"},
+      {"--t-srs", "EPSG:4978", "\"EPSG:4978\" (WGS 84) is geocentric"},
+      {"--t-srs", "EPSG:5703", "\"EPSG:5703\" (NAVD88 height) is a vertical system only"},
+      {"--t-srs", "EPSG:4326+5703",
+       "\"EPSG:4326+5703\" (WGS 84 + NAVD88 height) is compound: elevations are written as the DEM holds them, not "
+       "moved to another vertical datum (that needs a geoid model), so give its horizontal system alone (EPSG:4326)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> args = {"export", dem, c.option, c.text, "-o", out};
+    if (std::string(c.option) == "--s-srs")
+      args.insert(args.end(), {"--rect", "-180", "-90", "180", "90"});
+    else
+      args.insert(args.end(), {"--rect", "0", "0", "9999999", "9999999"});
+    CliRun run = cli(args);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.substr(0, std::string("tarnwick-cli: ").size() + std::strlen(c.option) + 2 + c.refusal.size()),
+              std::string("tarnwick-cli: ") + c.option + ": " + c.refusal)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 TEST(Coordinates, EveryBadInputIsNamedWithStatusOne) {
   std::string dem = utmDem().write(fixture::tempPath("bad.dem"));
   std::string nad27 = utmDem(1).write(fixture::tempPath("nad27.dem"));
@@ -192,8 +244,6 @@ TEST(Coordinates, EveryBadInputIsNamedWithStatusOne) {
     std::vector<std::string> args;
     std::string said;
   } cases[] = {
-      {{dem, "--t-srs", "EPSG:999999"}, "tarnwick-cli: --t-srs: \"EPSG:999999\" is not a coordinate system PROJ knows\n"},
-      {{dem, "--s-srs", "no such system"}, "tarnwick-cli: --s-srs: \"no such system\" is not a coordinate system PROJ knows\n"},
       {{none, "--t-srs", "EPSG:4326"},
        "tarnwick-cli: " + none + ": no coordinate system: the planimetric reference system is 0, not UTM (1) or State "
        "Plane (2)\n"},
