@@ -430,6 +430,11 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     for (auto [option, text] : {std::pair<const char*, const std::string*>{"--t-srs", &request.targetSystem},
                                 {"--s-srs", &request.selectionSystem}}) {
       if (exportCommand->get_option(option)->count() == 0) continue;
+      if (text->find_first_not_of(" \t") == std::string::npos) {
+        err << "tarnwick-cli: " << option << ": an empty text names no coordinate system\n";
+        return kUsageError;
+      }
+      if (!coordinatesBuiltIn()) continue;  // the export says what is missing
       std::string why;
       if (!systemNamed(*text, why)) {
         err << "tarnwick-cli: " << option << ": " << why << '\n';
