@@ -31,3 +31,26 @@ bool isWholeField(const char* field, std::size_t width);
 // An elevation's six characters: a number without a Fortran exponent, as
 // toReal reads them.
 inline bool isElevationField(const char* field, std::size_t width) { return isNumberField(field, width); }
+// Reads an elevation's `width` characters into `value` as toReal does;
+// false, with `value` untouched, where they are no number (damage). Blanks,
+// a sign and digits, what every writer writes, cost one pass.
+inline bool readElevationField(const char* field, std::size_t width, double& value) {
+  std::size_t i = 0;
+  while (i < width && field[i] == ' ') ++i;
+  bool negative = false;
+  if (i < width && (field[i] == '-' || field[i] == '+')) negative = field[i++] == '-';
+  const std::size_t digitsFrom = i;
+  std::int64_t whole = 0;
+  while (i < width && field[i] >= '0' && field[i] <= '9') whole = whole * 10 + (field[i++] - '0');
+  if (i > digitsFrom) {
+    std::size_t j = i;
+    while (j < width && field[j] == ' ') ++j;
+    if (j == width) {
+      value = negative ? -double(whole) : double(whole);
+      return true;
+    }
+  }
+  if (!isNumberField(field, width)) return false;
+  value = toReal(field);
+  return true;
+}

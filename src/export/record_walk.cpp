@@ -42,13 +42,12 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
           cutShort = true;
           return;
         }
-        if (!isElevationField(app.fieldText, kElevationWidth)) {
+        Elevation z;
+        if (!readElevationField(app.fieldText, kElevationWidth, z.stored)) [[unlikely]] {
           outcome.damaged = profileDamageText(source.named(), {app.columnIndex + 1, app.filePos,
                                                                elevationFieldReason(app.fieldText)});
           return;
         }
-        Elevation z;
-        z.stored = toReal(app.fieldText);
         z.length = rule.text(z.stored, zText);
         z.text = zText;
         if (valuesOnly) z.shown = textValue(zText, z.length);

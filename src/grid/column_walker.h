@@ -92,11 +92,11 @@ inline bool ColumnWalker::readFromOthers(const std::vector<const Holder*>& holdi
     h.stream->seek(position);
     h.stream->read(text, kElevationWidth);
     if (h.stream->endOfFile()) continue;
-    if (!isElevationField(text, kElevationWidth)) {
+    double value = 0;
+    if (!readElevationField(text, kElevationWidth, value)) {
       damage = damageAt(h, position, text);
       return false;
     }
-    double value = toReal(text);
     if (value != kVoidValue || !haveVoid) {
       stored = value, source = &h.file->ruleOf(*h.profile);
       if (value != kVoidValue) return true;
@@ -157,6 +157,7 @@ void ColumnWalker::column(std::int64_t column, Sink& sink) {
     }
     inRun = true;
     const Holder& primary = *holding.front();
+    const ElevationRule& rule = primary.file->ruleOf(*primary.profile);
     ElevationCursor cursor;
     cursor.place(*primary.profile, from - primary.profile->firstRow);
     std::int64_t skipped = (from - firstRow) % step;  // rows passed over since the last visited one
@@ -164,7 +165,6 @@ void ColumnWalker::column(std::int64_t column, Sink& sink) {
       const CoordinateText& y = texts_.rows.at(k);
       if (skipped == n && decision_.outside(first.x, y.value) == 0) {
         Elevation z;
-        const ElevationRule& rule = primary.file->ruleOf(*primary.profile);
         FieldRead found = texts_.fields.read(*primary.stream, cursor.position, rule, z);
         if (found == FieldRead::Damaged) {
           char field[kElevationWidth + 1] = {};

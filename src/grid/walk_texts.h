@@ -128,8 +128,7 @@ class ElevationFields {
     stream.seek(position);
     stream.read(text, kElevationWidth);
     if (stream.endOfFile()) return FieldRead::Ended;
-    if (!isElevationField(text, kElevationWidth)) return FieldRead::Damaged;
-    out.stored = toReal(text);
+    if (!readElevationField(text, kElevationWidth, out.stored)) return FieldRead::Damaged;
     describe(source, scratch_, out);
     return FieldRead::Value;
   }

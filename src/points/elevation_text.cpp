@@ -116,15 +116,7 @@ double textValue(const char* text, std::size_t length) {
   return negative ? -value : value;
 }
 
-float ElevationRule::value(double stored) const {
-  float z = toSingle(stored * vertRes + datum);
-  if (convertFeet == 1) z = toSingle(z * 0.3048);
-  if (factor != 1) z = toSingle(z * factor);
-  return z;
-}
-
-std::size_t ElevationRule::text(double stored, char* out) const {
-  if (decimals < 0) return formatElevation(value(stored), out, kElevationText);
+std::size_t ElevationRule::decimalText(double stored, char* out) const {
   double z = stored * exactVertRes + datum;
   if (convertFeet == 1) z *= 0.3048;
   z *= factor;

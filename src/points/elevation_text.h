@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dem/conversions.h"
+
 constexpr int kElevationText = 48;  // any float's six-digit form
 
 // Writes the text of `value` into `out` (at least 48 characters, enough for
@@ -31,9 +33,20 @@ struct ElevationRule {
   int decimals = -1;           // decimals of z asked for; -1: the window's six-digit text
 
   // The elevation in single precision, as the window plots and writes it.
-  float value(double stored) const;
+  float value(double stored) const {
+    float z = toSingle(stored * vertRes + datum);
+    if (convertFeet == 1) z = toSingle(z * 0.3048);
+    if (factor != 1) z = toSingle(z * factor);
+    return z;
+  }
   // Its text in `out` (kElevationText characters), and its length. With
   // `decimals` set, the exact value correctly rounded to that many decimals.
-  std::size_t text(double stored, char* out) const;
+  std::size_t text(double stored, char* out) const {
+    if (decimals >= 0) return decimalText(stored, out);
+    return formatElevation(value(stored), out, kElevationText);
+  }
   bool operator==(const ElevationRule&) const = default;
+
+ private:
+  std::size_t decimalText(double stored, char* out) const;
 };

@@ -64,15 +64,11 @@ class PostDecision {
   // A post inside, with its texts: counted and, unless left out, written.
   template <class Sink>
   void write(Sink& sink, const CoordinateText& x, const CoordinateText& y, const Elevation& z, ExportOutcome& counts) {
-    if (counts.stopped()) return;
-    if (z.stored == kVoidValue) {  // a void stays a void: never scaled, shifted or converted
-      if (skipVoids_) {
-        ++counts.voidsSkipped;
-        return;
-      }
-      Elevation none{z.stored, voidText_.data(), voidText_.size(), 0};
-      return writeValue(sink, x, y, none, counts);
-    }
+    // Nothing after a point that could not be transformed (a damaged file's
+    // walk stops before it calls here).
+    if (!counts.notTransformed.empty()) return;
+    if (z.stored == kVoidValue) [[unlikely]]
+      return writeVoid(sink, x, y, counts);
     writeValue(sink, x, y, z, counts);
   }
   // The column is done: its batch transformed and written.
@@ -84,6 +80,18 @@ class PostDecision {
   bool valuesOnly() const { return format_ == PointFormat::Las; }
 
  private:
+  // A void stays a void: never scaled, shifted or converted; left out, or
+  // written as its own text. Out of line: most posts are none.
+  template <class Sink>
+  [[gnu::noinline]] void writeVoid(Sink& sink, const CoordinateText& x, const CoordinateText& y,
+                                   ExportOutcome& counts) {
+    if (skipVoids_) {
+      ++counts.voidsSkipped;
+      return;
+    }
+    Elevation none{kVoidValue, voidText_.data(), voidText_.size(), 0};
+    writeValue(sink, x, y, none, counts);
+  }
   template <class Sink>
   [[gnu::always_inline]] void writeValue(Sink& sink, const CoordinateText& x, const CoordinateText& y, const Elevation& z,
                   ExportOutcome& counts) {
