@@ -295,6 +295,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       ->expected(4)
       ->check(ground);
   selections->add_option("--circle", request.circle, "CX CY R: a circle in ground units")->expected(3)->check(ground);
+  selections->add_flag("--all", request.all, "Every post of the DEMs named: their whole extent");
   selections->add_option("--polygon", request.polygon,
                          "FILE: the posts inside a polygon, GeoJSON (Polygon, MultiPolygon, Feature or "
                          "FeatureCollection: their union), in longitude and latitude as GeoJSON is (or in the "
@@ -395,6 +396,20 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       err << "tarnwick-cli: --thin: the export dialog takes at most " << kRemoveFieldDigits << " digits\n";
       return kUsageError;
     }
+    // A selection that can hold nothing is a mistake in the command, not an empty result.
+    if (request.rect.size() == 4 && (request.rect[0] > request.rect[2] || request.rect[1] > request.rect[3])) {
+      err << "tarnwick-cli: --rect: MINX MINY MAXX MAXY, each minimum at most its maximum (x " << request.rect[0]
+          << " to " << request.rect[2] << ", y " << request.rect[1] << " to " << request.rect[3] << ")\n";
+      return kUsageError;
+    }
+    if (request.circle.size() == 3 && request.circle[2] <= 0) {
+      err << "tarnwick-cli: --circle: the radius must be above 0, not " << request.circle[2] << '\n';
+      return kUsageError;
+    }
+    if (request.all && !request.selectionSystem.empty()) {
+      err << "tarnwick-cli: --all selects in the DEMs' own units; --s-srs has nothing to place\n";
+      return kUsageError;
+    }
     if (request.dragged() && request.inSystems()) {
       err << "tarnwick-cli: --t-srs and --s-srs take a selection in values (--rect, --circle, --polygon), not dragged "
              "pixels\n";
@@ -441,6 +456,9 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return kUsageError;
       }
     }
+    if (request.all)  // a rectangle around every post a DEM's 32-bit ground units can hold
+      request.rect = {double(std::numeric_limits<std::int32_t>::min()), double(std::numeric_limits<std::int32_t>::min()),
+                      double(std::numeric_limits<std::int32_t>::max()), double(std::numeric_limits<std::int32_t>::max())};
     return runExport(request, out, err);
   }
   return 1;

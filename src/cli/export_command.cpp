@@ -1,5 +1,6 @@
 #include "cli/export_command.h"
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #if defined(_WIN32)
@@ -76,6 +77,28 @@ std::string outsideEveryDem(const ExportRequest& r, const PolygonArea* polygon, 
   return "the selection (x " + plain(minX) + " to " + plain(maxX) + ", y " + plain(minY) + " to " + plain(maxY) +
          ") lies outside every DEM (" + (dems.size() > 1 ? "their extent: x " : "its extent: x ") + plain(all.minX) +
          " to " + plain(all.maxX) + ", y " + plain(all.minY) + " to " + plain(all.maxY) + ")";
+}
+
+// A selection in another system whose box on the DEMs' grid meets none of
+// them, in words with their extent in longitude and latitude; else empty.
+std::string foreignSelectionOutside(const std::array<double, 4>& box, const std::vector<DemExtent>& dems,
+                                    const LonLatBox& area) {
+  for (const DemExtent& e : dems)
+    if (!(box[2] < e.minX || box[0] > e.maxX || box[3] < e.minY || box[1] > e.maxY)) return "";
+  return std::string("the selection lies outside every DEM (") + (dems.size() > 1 ? "their" : "its") +
+         " extent in longitude and latitude: " + plain(area.west) + " to " + plain(area.east) + ", " +
+         plain(area.south) + " to " + plain(area.north) + ")";
+}
+
+// A GeoJSON polygon in longitude and latitude whose positions cannot be:
+// most often latitude given first. Empty when they can.
+std::string notLongitudeLatitude(const std::string& file, const PolygonArea& polygon) {
+  if (std::fabs(polygon.minX()) <= 180 && std::fabs(polygon.maxX()) <= 180 && std::fabs(polygon.minY()) <= 90 &&
+      std::fabs(polygon.maxY()) <= 90)
+    return "";
+  return file + ": its positions are no longitude and latitude (longitude " + plain(polygon.minX()) + " to " +
+         plain(polygon.maxX()) + ", latitude " + plain(polygon.minY()) + " to " + plain(polygon.maxY()) +
+         "): GeoJSON gives longitude first, then latitude; are the two swapped?";
 }
 
 // The share done as the tools of the trade print it, 0...10...20... 100 - done.:
@@ -233,6 +256,13 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
     }
   }
   if (r.dragged()) return exportByDrag(r, out, err);
+  if (polygon && geoJsonSystem(r.polygon) == std::optional<std::string>("OGC:CRS84")) {
+    std::string swapped = notLongitudeLatitude(r.polygon, *polygon);
+    if (!swapped.empty()) {
+      err << "tarnwick-cli: " << swapped << '\n';
+      return 1;
+    }
+  }
 
   const std::string& output = r.out;
   for (std::size_t i = 0; i < r.dems.size(); ++i)
@@ -271,6 +301,13 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
     std::string failure = prepareSystems(r, extents, polygon.get(), systems);
     if (!failure.empty()) {
       err << "tarnwick-cli: " << failure << '\n';
+      return 1;
+    }
+  }
+  if (systems.selectionBox) {
+    std::string outside = foreignSelectionOutside(*systems.selectionBox, extents, systems.demArea);
+    if (!outside.empty()) {
+      err << "tarnwick-cli: " << outside << '\n';
       return 1;
     }
   }

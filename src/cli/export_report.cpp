@@ -7,6 +7,7 @@
 namespace {
 
 nlohmann::json selectionJson(const ExportRequest& r) {
+  if (r.all) return {{"all", true}};
   if (!r.rect.empty()) return {{"rect", r.rect}};
   if (!r.circle.empty()) return {{"circle", r.circle}};
   if (!r.polygon.empty()) return {{"polygon", r.polygon}};

@@ -21,6 +21,7 @@ struct ExportRequest {
   std::string nodata;         // --nodata: a void's z in csv and txt; empty: -32767.0
   int zDecimals = -1;         // --z-decimals: z correctly rounded to that many decimals; -1: the window's text
   std::vector<double> rect, circle;
+  bool all = false;  // --all: the whole extent of the DEMs named (a rectangle around every post)
   std::vector<int> dragRect, dragCircle;
 
   // LAS has no void: there they are always left out (and counted).

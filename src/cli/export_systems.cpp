@@ -82,6 +82,7 @@ std::string prepareSystems(const ExportRequest& r, const std::vector<DemExtent>&
     area = {std::min(area.west, box->west), std::min(area.south, box->south), std::max(area.east, box->east),
             std::max(area.north, box->north)};
   }
+  systems.demArea = area;
   std::string why;
   if (!r.targetSystem.empty()) {
     std::optional<CoordinateSystem> target = systemNamed(r.targetSystem, why);
@@ -106,6 +107,9 @@ std::string prepareSystems(const ExportRequest& r, const std::vector<DemExtent>&
     if (!named && r.selectionSystem.empty()) return "";  // a WKT polygon in the DEM's units, as without systems
     systems.area = ForeignArea::polygon(*dem, *selection, area, polygon->clone(), shape->minX(), shape->minY(),
                                         shape->maxX(), shape->maxY(), why, r.allowFallback);
+    if (!systems.area) return (named ? r.polygon + ": " : "--s-srs: ") + why;
+    systems.selectionBox = static_cast<const ForeignArea*>(systems.area.get())->boxOnGrid();
+    return "";
   } else if (r.selectionSystem.empty()) {
     return "";  // the rectangle or circle in the DEM's units
   } else if (!r.rect.empty()) {
@@ -115,5 +119,7 @@ std::string prepareSystems(const ExportRequest& r, const std::vector<DemExtent>&
     systems.area = ForeignArea::circle(*dem, *selection, area, r.circle[0], r.circle[1], r.circle[2], why,
                                        r.allowFallback);
   }
-  return systems.area ? "" : "--s-srs: " + why;
+  if (!systems.area) return "--s-srs: " + why;
+  systems.selectionBox = static_cast<const ForeignArea*>(systems.area.get())->boxOnGrid();
+  return "";
 }

@@ -4,6 +4,7 @@
 // that was meant in longitude and latitude.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@ struct Systems {
   int decimals = 3;                           // 9 for longitude and latitude
   std::unique_ptr<ColumnArea> area;           // the selection in its own system
   std::optional<CoordinateSystem> target;     // --t-srs's system
+  // The selection's box on the DEMs' grid, where it has one (an area in
+  // another system whose outline can be put on the grid).
+  std::optional<std::array<double, 4>> selectionBox;
+  LonLatBox demArea;                          // the DEMs' extent in longitude and latitude
 };
 
 // Fills `systems`; the failure in words, else empty. `polygon` is the

@@ -7,6 +7,7 @@
 // without a transformation.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -34,6 +35,13 @@ class ForeignArea : public ColumnArea {
                                               std::string& error, bool allowFallback = false);
 
   std::unique_ptr<ColumnArea> clone() const override;
+  // The box on the DEM's grid that holds every post the selection can hold
+  // (MINX MINY MAXX MAXY); nothing where its outline cannot be put there.
+  std::optional<std::array<double, 4>> boxOnGrid() const {
+    if (!std::isfinite(boxMinX_) || !std::isfinite(boxMaxX_) || !std::isfinite(boxMinY_) || !std::isfinite(boxMaxY_))
+      return std::nullopt;
+    return std::array<double, 4>{boxMinX_, boxMinY_, boxMaxX_, boxMaxY_};
+  }
   void beginColumn(double x) override { x_ = x; }
   bool contains(double y) override;
 

@@ -539,3 +539,56 @@ TEST(Coordinates, AGridThatIsInstalledIsUsed) {
   EXPECT_EQ(nlohmann::json::parse(slurp(said + ".json"))["transformation"]["accuracy"], 3.0);
 }
 #endif
+
+// A selection that cannot hold a post is refused alike, whatever its kind
+// and system: a rectangle, circle, WKT or GeoJSON polygon that meets no DEM
+// (status 1, the output keeps what it held, the DEMs' extent said), GeoJSON
+// whose positions are no longitude and latitude (latitude first), and
+// bounds that enclose nothing (a usage error). --all is the whole extent.
+TEST(Coordinates, SelectionsThatCannotMatchAreRefusedAlike) {
+  std::string dem = utmDem().write(fixture::tempPath("match.dem"));
+  auto [west, south] = lonLatOf(5.5, 40.5);
+  auto [east, north] = lonLatOf(30.5, 250.5);
+  auto geojson = [](const std::string& name, double x0, double y0, double x1, double y1) {
+    return writeBytes(fixture::tempPath(name), "{\"type\": \"Polygon\", \"coordinates\": [[[" + text(x0) + "," +
+                                                   text(y0) + "],[" + text(x1) + "," + text(y0) + "],[" + text(x1) +
+                                                   "," + text(y1) + "],[" + text(x0) + "," + text(y1) + "],[" +
+                                                   text(x0) + "," + text(y0) + "]]]}");
+  };
+  std::string far = geojson("far.geojson", west + 3, south, east + 3, north);
+  std::string swapped = geojson("swapped.geojson", south, west, north, east);
+  std::string wkt = writeBytes(fixture::tempPath("far.wkt"), "POLYGON((1000 1000, 2000 1000, 2000 2000, 1000 1000))");
+  struct Case {
+    std::vector<std::string> selection;
+    int status;
+    std::string said;
+  } cases[] = {
+      {{"--polygon", far}, 1, "the selection lies outside every DEM (its extent in longitude and latitude: -123 to -122.98"},
+      {{"--rect", text(west + 3), text(south), text(east + 3), text(north), "--s-srs", "EPSG:4326"}, 1,
+       "the selection lies outside every DEM (its extent in longitude and latitude: "},
+      {{"--polygon", swapped}, 1, swapped + ": its positions are no longitude and latitude (longitude "},
+      {{"--polygon", wkt}, 1, "the selection (x 1000 to 2000, y 1000 to 2000) lies outside every DEM (its extent: x "},
+      {{"--rect", "1000", "1000", "2000", "2000"}, 1,
+       "the selection (x 1000 to 2000, y 1000 to 2000) lies outside every DEM (its extent: x "},
+      {{"--circle", "1000", "1000", "10"}, 1, "the selection (x 990 to 1010, y 990 to 1010) lies outside every DEM"},
+      {{"--rect", "500100", "4000100", "500000", "4000000"}, 2, "--rect: MINX MINY MAXX MAXY, each minimum at most"},
+      {{"--circle", "500100", "4000100", "0"}, 2, "--circle: the radius must be above 0, not 0"},
+      {{"--circle", "500100", "4000100", "-5"}, 2, "--circle: the radius must be above 0, not -5"},
+  };
+  std::string out = writeBytes(fixture::tempPath("held.csv"), "what it held\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection[1]);
+    std::vector<std::string> args = {"export", dem};
+    args.insert(args.end(), c.selection.begin(), c.selection.end());
+    args.insert(args.end(), {"-o", out});
+    CliRun run = cli(args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find("tarnwick-cli: " + c.said), std::string::npos) << run.err;
+    EXPECT_EQ(slurp(out), "what it held\n");
+  }
+  std::string all = fixture::tempPath("all.csv"), whole = fixture::tempPath("whole.csv");
+  ASSERT_EQ(cli({"export", dem, "--all", "-o", all}).status, 0);
+  ASSERT_EQ(cli({"export", dem, "--rect", "0", "0", "9999999", "9999999", "-o", whole}).status, 0);
+  EXPECT_TRUE(slurp(all) == slurp(whole));
+  EXPECT_EQ(cli({"export", dem, "--all", "--s-srs", "EPSG:4326", "-o", all}).status, 2);
+}
