@@ -5,6 +5,7 @@
 #include <proj.h>
 #include <proj_experimental.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -280,7 +281,17 @@ struct Transform {
   std::string pipeline;
 };
 
-// The grids `operation` needs that are not installed, in words.
+// Whether a grid PROJ says it could fetch (PROJ_NETWORK=ON) is fetched:
+// only a grid in hand counts, or PROJ, failing to fetch it as it
+// transforms, would fall back on a coarser shift without a word.
+bool fetched(PJ_CONTEXT* ctx, const char* shortName, const char* fullName) {
+  std::string path = fullName ? fullName : "";
+  if (!path.empty() && path.rfind("http", 0) != 0) return true;  // a file of PROJ's folders
+  if (!proj_context_is_network_enabled(ctx)) return false;
+  return !proj_is_download_needed(ctx, shortName, 0) || proj_download_file(ctx, shortName, 0, nullptr, nullptr);
+}
+
+// The grids `operation` needs that are not at hand, in words.
 std::string missingGrids(PJ_CONTEXT* ctx, const PJ* operation) {
   std::string missing;
   for (int i = 0; i < proj_coordoperation_get_grid_used_count(ctx, operation); ++i) {
@@ -288,19 +299,25 @@ std::string missingGrids(PJ_CONTEXT* ctx, const PJ* operation) {
     int direct = 0, open = 0, available = 0;
     proj_coordoperation_get_grid_used(ctx, operation, i, &shortName, &fullName, &package, &url, &direct, &open,
                                       &available);
-    if (available || !shortName) continue;
+    if (!shortName || (available && fetched(ctx, shortName, fullName))) continue;
     if (!missing.empty()) missing += ", ";
     missing += shortName;
   }
   return missing;
 }
 
-// Every operation PROJ knows from one system to the other for the area,
-// in its own order; with `usableOnly`, those whose grids are installed.
-std::vector<Object> operations(PJ_CONTEXT* ctx, const PJ* from, const PJ* to, const LonLatBox& area, bool usableOnly) {
+// Every operation PROJ knows from one system to the other whose area of use
+// holds the whole area, in its own order (where none does, those that meet
+// it: a DEM across two grids' areas); with `usableOnly`, those whose grids
+// are at hand. An operation whose area only meets the DEM's (Canada's grid
+// for a quad in Colorado) would serve none of its posts.
+std::vector<Object> operations(PJ_CONTEXT* ctx, const PJ* from, const PJ* to, const LonLatBox& area, bool usableOnly,
+                               bool containing = true) {
   PJ_OPERATION_FACTORY_CONTEXT* factory = proj_create_operation_factory_context(ctx, nullptr);
   proj_operation_factory_context_set_area_of_interest(ctx, factory, area.west, area.south, area.east, area.north);
-  proj_operation_factory_context_set_spatial_criterion(ctx, factory, PROJ_SPATIAL_CRITERION_PARTIAL_INTERSECTION);
+  proj_operation_factory_context_set_spatial_criterion(
+      ctx, factory,
+      containing ? PROJ_SPATIAL_CRITERION_STRICT_CONTAINMENT : PROJ_SPATIAL_CRITERION_PARTIAL_INTERSECTION);
   proj_operation_factory_context_set_grid_availability_use(
       ctx, factory,
       usableOnly ? PROJ_GRID_AVAILABILITY_DISCARD_OPERATION_IF_MISSING_GRID : PROJ_GRID_AVAILABILITY_IGNORED);
@@ -309,6 +326,7 @@ std::vector<Object> operations(PJ_CONTEXT* ctx, const PJ* from, const PJ* to, co
   std::vector<Object> found;
   for (int i = 0; list && i < proj_list_get_count(list); ++i) found.emplace_back(proj_list_get(ctx, list, i));
   if (list) proj_list_destroy(list);
+  if (found.empty() && containing) return operations(ctx, from, to, area, usableOnly, false);
   return found;
 }
 
@@ -359,6 +377,10 @@ void* createTransform(const CoordinateSystem& from, const CoordinateSystem& to, 
     return nullptr;
   }
   std::vector<Object> usable = operations(ctx, source.pj, target.pj, area, true);
+  // Those whose grids PROJ only says it could fetch count only once fetched.
+  usable.erase(std::remove_if(usable.begin(), usable.end(),
+                              [&](const Object& op) { return !missingGrids(ctx, op.pj).empty(); }),
+               usable.end());
   const Object* chosenOne = mostAccurate(ctx, usable);
   if (!chosenOne) {
     error = "PROJ has no transformation from " + from.describe() + " to " + to.describe();

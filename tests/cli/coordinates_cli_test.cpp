@@ -592,3 +592,42 @@ TEST(Coordinates, SelectionsThatCannotMatchAreRefusedAlike) {
   EXPECT_TRUE(slurp(all) == slurp(whole));
   EXPECT_EQ(cli({"export", dem, "--all", "--s-srs", "EPSG:4326", "-o", all}).status, 2);
 }
+
+// The grid a refusal names is one whose operation's area of use holds the
+// DEM: NADCON's conterminous grid for NAD27 quads in Colorado (at 40
+// degrees north, where Canada's area of use begins) and New Mexico, and in
+// Washington for NAD83.
+TEST(Coordinates, TheGridNamedCoversTheDem) {
+  struct Case {
+    const char* where;
+    int zone;
+    double x, y;
+    std::vector<const char*> targets;
+  } cases[] = {{"Colorado, 39.9 to 40 degrees north", 13, 457260, 4427560, {"EPSG:4269", "EPSG:4326"}},
+               {"New Mexico", 13, 350000, 3890000, {"EPSG:4269", "EPSG:4326"}},
+               {"Washington", 10, 550000, 5185000, {"EPSG:4269"}}};
+  std::string out = fixture::tempPath("covered.csv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    std::string dem = placedDem("quad-nad27.dem", c.zone, 1, c.x, c.y);
+    for (const char* target : c.targets) {
+      CliRun run = cli({"export", dem, "--all", "--t-srs", target, "-o", out});
+      EXPECT_EQ(run.status, 1);
+      std::string grids = run.err.substr(0, run.err.find(", which"));
+      EXPECT_NE(grids.find("us_noaa_conus.tif"), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("ca_nrc_"), std::string::npos) << run.err;
+    }
+  }
+#if !defined(_WIN32)
+  // PROJ told it may fetch grids, where nothing answers (a closed port of
+  // this machine): a grid it cannot fetch is missing all the same.
+  ::setenv("PROJ_NETWORK", "ON", 1);
+  ::setenv("PROJ_NETWORK_ENDPOINT", "http://127.0.0.1:9", 1);
+  std::string dem = placedDem("fetch-nad27.dem", 10, 1, 550000, 5185000);
+  CliRun run = cli({"export", dem, "--all", "--t-srs", "EPSG:4269", "-o", out});
+  ::unsetenv("PROJ_NETWORK");
+  ::unsetenv("PROJ_NETWORK_ENDPOINT");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("needs the grid us_noaa_conus.tif, which is not installed"), std::string::npos) << run.err;
+#endif
+}
