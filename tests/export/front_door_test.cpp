@@ -162,9 +162,10 @@ TEST_F(FrontDoor, EveryFieldThroughEveryEngine) {
     EXPECT_EQ(reference.voidsSkipped > 0, c.skipVoids || c.format != PointFormat::Text);
     EXPECT_EQ(!reference.notTransformed.empty(), c.transform == &limited);
     // A void stays a void above any datum, in any unit.
-    if (c.datums && c.format == PointFormat::Text)
+    if (c.datums && c.format == PointFormat::Text) {
       EXPECT_NE(expected.find(std::string(1, c.separator) + (c.voidText ? c.voidText : "-32767.0") + "\r\n"),
                 std::string::npos);
+    }
   }
 }
 
