@@ -94,7 +94,15 @@ void prepareFormat(const ExportRequest& r, const std::vector<DemExtent>& dems, c
   for (int i = 0; i < 2; ++i) {
     double scale = scaleFor(box[i + 2] - box[i], finest);
     job.lasFrame.scale[i] = scale;
-    job.lasFrame.offset[i] = std::floor(box[i] / scale) * scale;  // the lower corner, on the scale's steps
+    // The lower corner, on the scale's steps: a whole number of steps divided
+    // by the steps in a unit (a power of ten, exact), so that the offset is
+    // the double nearest its decimal value (-120, not -120.00000000000001).
+    if (scale < 1) {
+      const double perUnit = std::round(1 / scale);
+      job.lasFrame.offset[i] = std::floor(box[i] * perUnit) / perUnit;
+    } else {
+      job.lasFrame.offset[i] = std::floor(box[i] / scale) * scale;  // whole numbers: exact
+    }
   }
   std::string why;
   if (system) job.lasWkt = wktOf(*system, false, why);

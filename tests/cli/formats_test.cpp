@@ -318,3 +318,26 @@ TEST(Formats, LasHoldsTheTextsElevationOnEveryEngine) {
     EXPECT_NE(slurp(csv).find(",30.4\r\n"), std::string::npos);
   }
 }
+
+#if defined(TARNWICK_PROJ)
+// A LAS file's offsets lie on its scale's steps as decimals do: in degrees,
+// -122.344564284, not -122.34456428400001.
+TEST(Formats, LasOffsetsAreTheDecimalsOfTheirSteps) {
+  std::string dem = utmGrid(40, 300, 3).write(fixture::tempPath("offsets.dem"));
+  for (const char* rect : {"500000 4000000 500600 4003000", "500300 4001000 501170 4008970", "500000 4000000 500030 4000030"}) {
+    SCOPED_TRACE(rect);
+    std::vector<std::string> args = {"export", dem, "--format", "las", "--t-srs", "EPSG:4326", "--json", "-o",
+                                     fixture::tempPath("offsets.las"), "--rect"};
+    std::istringstream values(rect);
+    for (std::string v; values >> v;) args.push_back(v);
+    CliRun run = cli(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    nlohmann::json las = nlohmann::json::parse(run.out)["las"];
+    for (int i = 0; i < 2; ++i) {
+      double offset = las["offset"][i], scale = las["scale"][i];
+      double perUnit = std::round(1 / scale);
+      EXPECT_EQ(offset, std::round(offset * perUnit) / perUnit) << offset;
+    }
+  }
+}
+#endif
