@@ -1,5 +1,7 @@
 #include "cli/dem_argument.h"
 
+#include "cli/signal_cleanup.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -31,7 +33,17 @@ std::string differences(const RecordFile& copy) {
 }  // namespace
 
 DemArgument::DemArgument(const std::string& path, bool readAny) : path_(path), readAny_(readAny) {
-  if (readAny_) copy_ = std::make_unique<RecordFile>(path);
+  // The copy and its folder go with a signal too (an interrupted export of
+  // a large .gz must not leave its copy in the temporary folder).
+  if (readAny_) copy_ = std::make_unique<RecordFile>(path, [this](const std::string& made) {
+    madeFiles_.push_back(made);
+    removeOnSignal(made);
+  });
+}
+
+DemArgument::~DemArgument() {
+  copy_.reset();  // removes the copy and its folder
+  for (const std::string& made : madeFiles_) forgetOnSignal(made);
 }
 
 std::string DemArgument::open(Session& session, bool paint) {

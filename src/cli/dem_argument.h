@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/session.h"
 #include "input/record_copy.h"
@@ -16,6 +17,9 @@
 class DemArgument {
  public:
   DemArgument(const std::string& path, bool readAny);
+  ~DemArgument();
+  DemArgument(const DemArgument&) = delete;
+  DemArgument& operator=(const DemArgument&) = delete;
   // File, Open on `session` (painted or only read); empty when accepted,
   // else the message: the window's, or why the layout cannot be read.
   std::string open(Session& session, bool paint);
@@ -29,6 +33,7 @@ class DemArgument {
   std::string path_, hint_;
   bool readAny_;
   std::unique_ptr<RecordFile> copy_;
+  std::vector<std::string> madeFiles_;  // the copy's folder and file, while they exist
 };
 
 // The refusal as the command line says it: the window's message as it

@@ -1,6 +1,7 @@
 #include "cli/output_file.h"
 
-#include <csignal>
+#include "cli/signal_cleanup.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,39 +14,6 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
-// The temporary file a signal must not leave behind: kept in a fixed buffer
-// the handler reads without allocating.
-char pending[4096];
-volatile std::sig_atomic_t havePending = 0;
-
-extern "C" void removePendingAndStop(int signal) {
-  if (havePending) {
-#if defined(_WIN32)
-    std::remove(pending);
-#else
-    unlink(pending);
-#endif
-  }
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-void watch(const std::string& temporary) {
-  std::snprintf(pending, sizeof pending, "%s", temporary.c_str());
-  havePending = temporary.size() < sizeof pending;
-  std::signal(SIGINT, removePendingAndStop);
-  std::signal(SIGTERM, removePendingAndStop);
-}
-
-void unwatch() {
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
-  havePending = 0;
-}
-
-}  // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
   if (path.empty()) return;
@@ -55,14 +23,16 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   if (!regular) return;  // a device or a pipe
   std::filesystem::path p(path);
   temporary_ = (p.parent_path() / ("." + p.filename().string() + ".tarnwick-" + std::to_string(getpid()))).string();
-  watch(temporary_);
+  removeOnSignal(temporary_);
+  sayOnSignal("tarnwick-cli: stopped by a signal; " + path + " left as it was");
 }
 
 OutputFile::~OutputFile() {
   if (temporary_.empty()) return;
   std::error_code error;
   std::filesystem::remove(temporary_, error);
-  unwatch();
+  forgetOnSignal(temporary_);
+  sayOnSignal("");
 }
 
 bool OutputFile::commit(std::string& why) {
@@ -78,8 +48,9 @@ bool OutputFile::commit(std::string& why) {
   std::filesystem::rename(temporary_, path_, error);
   if (error) why = error.message();
   std::filesystem::remove(temporary_, error);
+  forgetOnSignal(temporary_);
+  sayOnSignal("");  // the name holds the new file now
   temporary_.clear();
-  unwatch();
   return why.empty();
 }
 

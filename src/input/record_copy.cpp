@@ -237,16 +237,21 @@ class ZipSource : public ByteSource {
 
 }  // namespace
 
-RecordFile::RecordFile(const std::string& path) : path_(path) {
+RecordFile::RecordFile(const std::string& path, const std::function<void(const std::string&)>& making)
+    : path_(path) {
   std::error_code code;
   if (!std::filesystem::is_regular_file(path, code)) return;  // the reader says what is wrong
   Packing packing = packingOf(path);
   std::string why, name = copyName(path);
   auto fail = [&](const std::string& reason) { error_ = nameOf(path) + ": " + reason; };
   auto copyFrom = [&](ByteSource& source) -> bool {
-    if (folder_.empty()) folder_ = freshFolder(why);
+    if (folder_.empty()) {
+      folder_ = freshFolder(why);
+      if (!folder_.empty() && making) making(folder_);
+    }
     if (folder_.empty()) return false;
     path_ = (std::filesystem::path(folder_) / name).string();
+    if (making) making(path_);
     std::FILE* file = std::fopen(path_.c_str(), "wb");
     if (!file) {
       why = "the copy in the record layout cannot be made in " + folder_;

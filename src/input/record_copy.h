@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 constexpr std::size_t kRecordBytes = 1024;
@@ -45,7 +46,10 @@ class RecordFile {
   // `path` itself when it is a plain file without line breaks; otherwise a
   // copy in the record layout, in a folder of its own under the temporary
   // folder, named as the DEM is (without .gz; a zip's entry by its name).
-  explicit RecordFile(const std::string& path);
+  // `making` is told the folder and then the copy's path as each is made,
+  // before anything is written into them (a signal must not leave them).
+  explicit RecordFile(const std::string& path,
+                      const std::function<void(const std::string&)>& making = nullptr);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
@@ -56,6 +60,8 @@ class RecordFile {
   // How the file was packed, in words ("gzip", "a zip archive", "line
   // breaks"); empty for a file read where it is.
   const std::string& how() const { return how_; }
+  // The folder of the copy; empty for a file read where it is.
+  const std::string& folder() const { return folder_; }
 
  private:
   std::string path_, folder_, error_, how_;

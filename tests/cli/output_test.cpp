@@ -107,6 +107,19 @@ TEST(Output, AFullDiskOrASignalLeavesTheFileAsItWas) {
   EXPECT_EQ(status >> 8, 128 + 15);  // stopped by the signal
   EXPECT_EQ(slurp(out), "what it held\n");
   EXPECT_EQ(othersIn(folder, {"small.dem", "large.dem", "points.csv", "said"}), std::vector<std::string>{});
+
+  // The same with --read-any of a compressed DEM: its copy in the temporary
+  // folder goes too, and the message says what was left as it was.
+  std::string temporary = folder + "/tmp";
+  std::filesystem::create_directories(temporary);
+  ASSERT_EQ(shell("gzip -c " + large + " > " + large + ".gz"), 0);
+  status = shell("TMPDIR=" + temporary + " " + cli + " export --read-any " + large + ".gz --rect 0 0 9999999 9999999 " +
+                 "--threads 1 -o " + out + " 2> " + folder + "/said & for i in $(seq 4000); do ls -a " + folder +
+                 " | grep -q tarnwick- && break; sleep 0.005; done; kill -TERM $!; wait $!; exit $?");
+  EXPECT_EQ(status >> 8, 128 + 15);
+  EXPECT_EQ(slurp(out), "what it held\n");
+  EXPECT_EQ(othersIn(temporary, {}), std::vector<std::string>{});
+  EXPECT_EQ(slurp(folder + "/said"), "tarnwick-cli: stopped by a signal; " + out + " left as it was\n");
 }
 #endif
 
