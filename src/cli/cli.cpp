@@ -5,9 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "resources/resource.h"
@@ -88,6 +91,19 @@ nlohmann::json orNull(const std::string& name) { return name.empty() ? nlohmann:
 // Header texts are raw bytes from the file; JSON wants valid UTF-8.
 std::string jsonDump(const nlohmann::json& j) {
   return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A failure as --json says it: the status and the words, each line without
+// the program's name before it.
+std::string failureJson(int status, const std::string& said) {
+  std::string message;
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("tarnwick-cli: ", 0) == 0) line.erase(0, std::strlen("tarnwick-cli: "));
+    message += (message.empty() ? "" : "\n") + line;
+  }
+  return nlohmann::json{{"status", status}, {"message", message}}.dump(-1, ' ', false,
+                                                                       nlohmann::json::error_handler_t::replace);
 }
 
 // Usage errors exit with 2, as command-line tools do; 1 is kept for a
@@ -235,6 +251,80 @@ int render(const std::string& dem, const std::string& png, bool readAny, std::os
     return 1;
   }
   return 0;
+}
+
+// The export's own checks of what it is asked (each a usage error, or what
+// the build lacks), then the export.
+int checkedExport(ExportRequest& request, const std::function<bool(const char*)>& given, std::ostream& out,
+                  std::ostream& err) {
+  if (request.dragged() && std::to_string(request.thin).size() > static_cast<std::size_t>(kRemoveFieldDigits)) {
+    err << "tarnwick-cli: --thin: the export dialog takes at most " << kRemoveFieldDigits << " digits\n";
+    return kUsageError;
+  }
+  // A selection that can hold nothing is a mistake in the command, not an empty result.
+  if (request.rect.size() == 4 && (request.rect[0] > request.rect[2] || request.rect[1] > request.rect[3])) {
+    err << "tarnwick-cli: --rect: MINX MINY MAXX MAXY, each minimum at most its maximum (x " << request.rect[0]
+        << " to " << request.rect[2] << ", y " << request.rect[1] << " to " << request.rect[3] << ")\n";
+    return kUsageError;
+  }
+  if (request.circle.size() == 3 && request.circle[2] <= 0) {
+    err << "tarnwick-cli: --circle: the radius must be above 0, not " << request.circle[2] << '\n';
+    return kUsageError;
+  }
+  if (request.all && !request.selectionSystem.empty()) {
+    err << "tarnwick-cli: --all selects in the DEMs' own units; --s-srs has nothing to place\n";
+    return kUsageError;
+  }
+  if (request.dragged() && request.inSystems()) {
+    err << "tarnwick-cli: --t-srs and --s-srs take a selection in values (--rect, --circle, --polygon), not dragged "
+           "pixels\n";
+    return kUsageError;
+  }
+  std::string formatProblem = formatUsageError(request);
+  if (!formatProblem.empty()) {
+    err << "tarnwick-cli: " << formatProblem << '\n';
+    return kUsageError;
+  }
+  if (request.dragged() && (request.format == "las" || request.format == "pnezd" || request.prj ||
+                            request.zDecimals >= 0 || !request.nodata.empty())) {
+    err << "tarnwick-cli: --drag-rect and --drag-circle write what the window's dialog writes: csv or txt, with "
+           "the window's elevation text\n";
+    return kUsageError;
+  }
+  if (request.dragged() && request.dems.size() > 1) {
+    err << "tarnwick-cli: --drag-rect and --drag-circle take one DEM: the pixels belong to its map\n";
+    return kUsageError;
+  }
+  // What this build cannot do, said before anything is read.
+  std::string lacks;
+  if (!request.polygon.empty() && !lacksPolygons().empty()) lacks = "--polygon: " + lacksPolygons();
+  if ((request.inSystems() || request.prj) && !lacksSystems().empty())
+    lacks = (request.prj ? "--prj: " : "--t-srs and --s-srs: ") + lacksSystems();
+  if (request.threads > 1 && !lacksThreads().empty()) lacks = "--threads: " + lacksThreads();
+  if (!lacks.empty()) {
+    err << "tarnwick-cli: " << lacks << '\n';
+    return 1;
+  }
+  // A system is named exactly, and is one x and y can be written or
+  // selected in, or the option is refused before anything is read.
+  for (auto [option, text] : {std::pair<const char*, const std::string*>{"--t-srs", &request.targetSystem},
+                              {"--s-srs", &request.selectionSystem}}) {
+    if (!given(option)) continue;
+    if (text->find_first_not_of(" \t") == std::string::npos) {
+      err << "tarnwick-cli: " << option << ": an empty text names no coordinate system\n";
+      return kUsageError;
+    }
+    if (!coordinatesBuiltIn()) continue;  // the export says what is missing
+    std::string why;
+    if (!systemNamed(*text, why)) {
+      err << "tarnwick-cli: " << option << ": " << why << '\n';
+      return kUsageError;
+    }
+  }
+  if (request.all)  // a rectangle around every post a DEM's 32-bit ground units can hold
+    request.rect = {double(std::numeric_limits<std::int32_t>::min()), double(std::numeric_limits<std::int32_t>::min()),
+                    double(std::numeric_limits<std::int32_t>::max()), double(std::numeric_limits<std::int32_t>::max())};
+  return runExport(request, out, err);
 }
 
 }  // namespace
@@ -392,74 +482,15 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   if (*infoCommand) return info(dem, json, readAny, out, err);
   if (*renderCommand) return render(dem, png, readAny, err);
   if (*exportCommand) {
-    if (request.dragged() && std::to_string(request.thin).size() > static_cast<std::size_t>(kRemoveFieldDigits)) {
-      err << "tarnwick-cli: --thin: the export dialog takes at most " << kRemoveFieldDigits << " digits\n";
-      return kUsageError;
-    }
-    // A selection that can hold nothing is a mistake in the command, not an empty result.
-    if (request.rect.size() == 4 && (request.rect[0] > request.rect[2] || request.rect[1] > request.rect[3])) {
-      err << "tarnwick-cli: --rect: MINX MINY MAXX MAXY, each minimum at most its maximum (x " << request.rect[0]
-          << " to " << request.rect[2] << ", y " << request.rect[1] << " to " << request.rect[3] << ")\n";
-      return kUsageError;
-    }
-    if (request.circle.size() == 3 && request.circle[2] <= 0) {
-      err << "tarnwick-cli: --circle: the radius must be above 0, not " << request.circle[2] << '\n';
-      return kUsageError;
-    }
-    if (request.all && !request.selectionSystem.empty()) {
-      err << "tarnwick-cli: --all selects in the DEMs' own units; --s-srs has nothing to place\n";
-      return kUsageError;
-    }
-    if (request.dragged() && request.inSystems()) {
-      err << "tarnwick-cli: --t-srs and --s-srs take a selection in values (--rect, --circle, --polygon), not dragged "
-             "pixels\n";
-      return kUsageError;
-    }
-    std::string formatProblem = formatUsageError(request);
-    if (!formatProblem.empty()) {
-      err << "tarnwick-cli: " << formatProblem << '\n';
-      return kUsageError;
-    }
-    if (request.dragged() && (request.format == "las" || request.format == "pnezd" || request.prj ||
-                              request.zDecimals >= 0 || !request.nodata.empty())) {
-      err << "tarnwick-cli: --drag-rect and --drag-circle write what the window's dialog writes: csv or txt, with "
-             "the window's elevation text\n";
-      return kUsageError;
-    }
-    if (request.dragged() && request.dems.size() > 1) {
-      err << "tarnwick-cli: --drag-rect and --drag-circle take one DEM: the pixels belong to its map\n";
-      return kUsageError;
-    }
-    // What this build cannot do, said before anything is read.
-    std::string lacks;
-    if (!request.polygon.empty() && !lacksPolygons().empty()) lacks = "--polygon: " + lacksPolygons();
-    if ((request.inSystems() || request.prj) && !lacksSystems().empty())
-      lacks = (request.prj ? "--prj: " : "--t-srs and --s-srs: ") + lacksSystems();
-    if (request.threads > 1 && !lacksThreads().empty()) lacks = "--threads: " + lacksThreads();
-    if (!lacks.empty()) {
-      err << "tarnwick-cli: " << lacks << '\n';
-      return 1;
-    }
-    // A system is named exactly, and is one x and y can be written or
-    // selected in, or the option is refused before anything is read.
-    for (auto [option, text] : {std::pair<const char*, const std::string*>{"--t-srs", &request.targetSystem},
-                                {"--s-srs", &request.selectionSystem}}) {
-      if (exportCommand->get_option(option)->count() == 0) continue;
-      if (text->find_first_not_of(" \t") == std::string::npos) {
-        err << "tarnwick-cli: " << option << ": an empty text names no coordinate system\n";
-        return kUsageError;
-      }
-      if (!coordinatesBuiltIn()) continue;  // the export says what is missing
-      std::string why;
-      if (!systemNamed(*text, why)) {
-        err << "tarnwick-cli: " << option << ": " << why << '\n';
-        return kUsageError;
-      }
-    }
-    if (request.all)  // a rectangle around every post a DEM's 32-bit ground units can hold
-      request.rect = {double(std::numeric_limits<std::int32_t>::min()), double(std::numeric_limits<std::int32_t>::min()),
-                      double(std::numeric_limits<std::int32_t>::max()), double(std::numeric_limits<std::int32_t>::max())};
-    return runExport(request, out, err);
+    auto given = [&](const char* option) { return exportCommand->get_option(option)->count() > 0; };
+    if (!request.json) return checkedExport(request, given, out, err);
+    // Under --json a failure is an object too, on standard output, with the
+    // words standard error has.
+    std::ostringstream said;
+    int status = checkedExport(request, given, out, said);
+    err << said.str();
+    if (status != 0) out << failureJson(status, said.str()) << '\n';
+    return status;
   }
   return 1;
 }

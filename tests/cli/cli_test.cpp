@@ -363,3 +363,32 @@ TEST(Cli, ProgressIsToldWhenAskedOnEveryEngine) {
     }
   }
 }
+
+// Under --json every failure of an export is a JSON object on standard
+// output too: its status and the words standard error has.
+TEST(Cli, ExportJsonSaysEveryFailure) {
+  std::string dem = validDem().write(fixture::tempPath("json-fail.dem"));
+  std::string rejected = validDem().units(3, 2).write(fixture::tempPath("json-arc.dem"));
+  std::string out = fixture::tempPath("json-fail.csv");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;  // its start
+  } cases[] = {
+      {{dem, "--rect", "1000", "1000", "2000", "2000"}, 1, "the selection (x 1000 to 2000, y 1000 to 2000) lies outside"},
+      {{dem, "--rect", "10", "10", "5", "5"}, 2, "--rect: MINX MINY MAXX MAXY, each minimum at most its maximum"},
+      {{rejected, "--rect", "0", "0", "1", "1"}, 1, "       Can't read files based on arc seconds."},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"export"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--json", "-o", out});
+    CliRun run = cli(args);
+    EXPECT_EQ(run.status, c.status);
+    nlohmann::json j = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << run.out;
+    EXPECT_EQ(j["status"], c.status);
+    EXPECT_EQ(std::string(j["message"]).substr(0, c.message.size()), c.message);
+    EXPECT_FALSE(run.err.empty());
+  }
+}
