@@ -367,11 +367,35 @@ std::string metres(double accuracy) {
   return text;
 }
 
+// A geographic system as EPSG holds it where it differs only in the order
+// of its axes (OGC:CRS84 is EPSG:4326 with longitude first): one pair of
+// systems, one operation, whichever spelling names it. A GeoJSON polygon
+// (OGC:CRS84) and --t-srs EPSG:4326 then go through the same operation, so
+// a point written in longitude and latitude lies inside the polygon that
+// selected it. The axes are put in longitude, latitude order after.
+Object canonical(PJ_CONTEXT* ctx, Object crs) {
+  if (!crs || !isGeographic(crs.pj)) return crs;
+  const char* authority = proj_get_id_auth_name(crs.pj, 0);
+  const char* code = proj_get_id_code(crs.pj, 0);
+  if (!authority || !code || std::string(authority) != "OGC") return crs;
+  // OGC's longitude-first systems and EPSG's of the same datums (PROJ does
+  // not identify one as the other).
+  static const std::pair<const char*, const char*> kSame[] = {
+      {"CRS84", "EPSG:4326"}, {"CRS83", "EPSG:4269"}, {"CRS27", "EPSG:4267"}};
+  for (auto [ogc, epsg] : kSame) {
+    if (std::string(code) != ogc) continue;
+    Object same(proj_create(ctx, epsg));
+    if (same && proj_is_equivalent_to(same.pj, crs.pj, PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS)) return same;
+  }
+  return crs;
+}
+
 void* createTransform(const CoordinateSystem& from, const CoordinateSystem& to, const LonLatBox& area,
                       bool allowFallback, TransformQuality& quality, std::string& error) {
   auto pj = std::make_unique<Transform>();
   PJ_CONTEXT* ctx = pj->context.ctx;
-  Object source(proj_create(ctx, from.definition.c_str())), target(proj_create(ctx, to.definition.c_str()));
+  Object source = canonical(ctx, Object(proj_create(ctx, from.definition.c_str())));
+  Object target = canonical(ctx, Object(proj_create(ctx, to.definition.c_str())));
   if (!source || !target) {
     error = "PROJ cannot read the coordinate system: " + pj->context.error();
     return nullptr;

@@ -631,3 +631,28 @@ TEST(Coordinates, TheGridNamedCoversTheDem) {
   EXPECT_NE(run.err.find("needs the grid us_noaa_conus.tif, which is not installed"), std::string::npos) << run.err;
 #endif
 }
+
+// One operation for one pair of systems: a GeoJSON polygon (OGC:CRS84) is
+// brought to a NAD83 DEM by the operation --t-srs EPSG:4326 writes with, so
+// every point written in longitude and latitude lies inside the polygon that
+// selected it, and as many as a selection in the DEM's own units finds.
+TEST(Coordinates, APolygonAndItsPointsShareOneOperation) {
+  std::string dem = utmDem(4).write(fixture::tempPath("nad83-box.dem"));
+  auto [west, south] = lonLatOf(5.5, 40.5);
+  auto [east, north] = lonLatOf(30.5, 250.5);
+  std::string json = writeBytes(fixture::tempPath("nad83-box.geojson"),
+                                "{\"type\": \"Polygon\", \"coordinates\": [[[" + text(west) + "," + text(south) + "],[" +
+                                    text(east) + "," + text(south) + "],[" + text(east) + "," + text(north) + "],[" +
+                                    text(west) + "," + text(north) + "],[" + text(west) + "," + text(south) + "]]]}");
+  std::string lonlat = fixture::tempPath("nad83-box.csv"), ground = fixture::tempPath("nad83-ground.csv");
+  CliRun run = cli({"export", dem, "--polygon", json, "--t-srs", "EPSG:4326", "-o", lonlat});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<Point> points = readPoints(lonlat);
+  ASSERT_GT(points.size(), 4000u);
+  for (const Point& p : points) {
+    ASSERT_TRUE(p.x >= west - 1e-9 && p.x <= east + 1e-9 && p.y >= south - 1e-9 && p.y <= north + 1e-9)
+        << p.x << " " << p.y;
+  }
+  ASSERT_EQ(cli({"export", dem, "--polygon", json, "-o", ground}).status, 0);
+  EXPECT_EQ(readPoints(ground).size(), points.size());
+}
