@@ -638,8 +638,10 @@ TEST(Coordinates, TheGridNamedCoversTheDem) {
 // selected it, and as many as a selection in the DEM's own units finds.
 TEST(Coordinates, APolygonAndItsPointsShareOneOperation) {
   std::string dem = utmDem(4).write(fixture::tempPath("nad83-box.dem"));
-  auto [west, south] = lonLatOf(5.5, 40.5);
-  auto [east, north] = lonLatOf(30.5, 250.5);
+  // Edges 0.6 m from columns and rows of posts: the two operations PROJ
+  // offers here differ by about a metre.
+  auto [west, south] = lonLatOf(5.02, 40.02);
+  auto [east, north] = lonLatOf(30.98, 250.98);
   std::string json = writeBytes(fixture::tempPath("nad83-box.geojson"),
                                 "{\"type\": \"Polygon\", \"coordinates\": [[[" + text(west) + "," + text(south) + "],[" +
                                     text(east) + "," + text(south) + "],[" + text(east) + "," + text(north) + "],[" +
