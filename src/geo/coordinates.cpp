@@ -55,7 +55,8 @@ std::string& moduleProblem() {
 }
 
 // The module, loaded once, from lib/tarnwick/modules beside the running
-// program's folder: a build folder's, or the installed one (/usr). A module
+// program's folder (a build folder's, or the installed one, /usr), or from
+// the program's own folder (a tarnwick-cli copied with its module). A module
 // that is there but does not load (a library of PROJ's missing, a damaged
 // file) is reported with the loader's reason: that is what a user must fix.
 const CoordinatesBackend* loadBackend() {
@@ -67,6 +68,7 @@ const CoordinatesBackend* loadBackend() {
   if (error) return nullptr;
   std::filesystem::path module =
       program.parent_path().parent_path() / "lib" / "tarnwick" / "modules" / "libtarnwick_proj.so";
+  if (!std::filesystem::exists(module, error)) module = program.parent_path() / "libtarnwick_proj.so";
   if (!std::filesystem::exists(module, error)) return nullptr;
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {

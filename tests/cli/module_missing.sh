@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tarnwick-cli copied where the PROJ module is missing, and where a file of
 # that name is no library: info and an export in longitude and latitude say
-# which, the loader's reason included, and nothing is written.
+# which, the loader's reason included, and nothing is written. Copied with
+# its module beside it, it reads systems.
 #   module_missing.sh TARNWICK_CLI SAMPLE.dem
 set -euo pipefail
 cli=$1 dem=$2
@@ -31,4 +32,9 @@ check() {  # check REASON: info and export --t-srs both give it
 check "this build reads no coordinate systems (no libtarnwick_proj.so beside it)"
 echo "not a library" > "$root/lib/tarnwick/modules/libtarnwick_proj.so"
 check "coordinate systems cannot be read: $root/lib/tarnwick/modules/libtarnwick_proj.so: "
-echo "module_missing: both reported"
+# The module copied beside the program is found there.
+rm "$root/lib/tarnwick/modules/libtarnwick_proj.so"
+cp "$(dirname "$cli")/../lib/tarnwick/modules/libtarnwick_proj.so" "$root/bin/"
+said=$("$root/bin/tarnwick-cli" info "$dem")
+expect "$said" "CRS: EPSG:"
+echo "module_missing: both reported, and the module beside the program found"
