@@ -159,7 +159,7 @@ int decimalsOf(double resolution) {
   return 9;
 }
 
-int info(const std::string& dem, bool json, bool readAny, std::ostream& out, std::ostream& err) {
+int info(const std::string& dem, bool json, bool readAny, bool arcSeconds, std::ostream& out, std::ostream& err) {
   Session session;
   DemArgument argument(dem, readAny);
   std::string failure = argument.open(session, true);
@@ -182,6 +182,11 @@ int info(const std::string& dem, bool json, bool readAny, std::ostream& out, std
   HeaderSystem codes = readHeaderSystem(file);
   std::optional<CoordinateSystem> crs = systemOfHeader(codes, why);
   HeaderPlacement placement = readHeaderPlacement(file);
+  // An arc-second grid's corners in degrees, as the export writes its posts
+  // (where the build reads systems; without, it writes arc-seconds).
+  const bool degrees = codes.groundUnit == 3 && !arcSeconds && coordinatesBuiltIn();
+  if (degrees)
+    for (int i = 0; i < 4; ++i) placement.cornerX[i] /= 3600, placement.cornerY[i] /= 3600;
   std::string zWritten = app.convertFeet == 1 ? "metres" : unitName(codes.elevationUnit);
   if (json) {
     nlohmann::json j = stateJson();
@@ -193,6 +198,7 @@ int info(const std::string& dem, bool json, bool readAny, std::ostream& out, std
     j["horizontalDatum"] = orNull(horizontalDatumName(codes.datum));
     j["verticalDatumName"] = orNull(verticalDatumName(codes.verticalDatum));
     j["units"] = {{"xy", orNull(unitName(codes.groundUnit))}, {"z", orNull(unitName(codes.elevationUnit))},
+                  {"xyWritten", degrees ? nlohmann::json("degrees") : orNull(unitName(codes.groundUnit))},
                   {"zWritten", orNull(zWritten)}};
     j["spacing"] = {{"x", placement.spacingX}, {"y", placement.spacingY}, {"z", placement.spacingZ}};
     j["profiles"] = {{"promised", census.promised}, {"whole", census.whole}};
@@ -215,7 +221,8 @@ int info(const std::string& dem, bool json, bool readAny, std::ostream& out, std
   out << '\n';
   out << "Horizontal datum: " << named(horizontalDatumName(codes.datum), codes.datum) << '\n';
   out << "Vertical datum: " << named(verticalDatumName(codes.verticalDatum), codes.verticalDatum) << '\n';
-  out << "Units: x and y in " << named(unitName(codes.groundUnit), codes.groundUnit) << ", z in "
+  out << "Units: x and y in " << named(unitName(codes.groundUnit), codes.groundUnit)
+      << (degrees ? " (corners and exports in degrees)" : "") << ", z in "
       << named(unitName(codes.elevationUnit), codes.elevationUnit)
       << (app.convertFeet == 1 ? " (exported as metres)" : "") << '\n';
   out << "Spacing: x " << number(placement.spacingX) << ", y " << number(placement.spacingY) << ", z "
@@ -353,6 +360,9 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
               "none; a rejected file prints its message on standard error and exits with status 1.");
   infoCommand->add_option("DEM", dem, "The DEM file to open")->required();
   infoCommand->add_flag("--read-any", readAny, readAnyHelp);
+  bool arcSeconds = false;
+  infoCommand->add_flag("--arc-seconds", arcSeconds,
+                        "An arc-second grid's corners in arc-seconds as the file holds them; by default in degrees");
   infoCommand->add_flag("--json", json,
                         "Print the state after opening as one JSON object instead, with crs (its code and name, "
                         "or none: why); a rejected file: fileRejected, mapShown and the message");
@@ -463,6 +473,9 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                           "Print the share done on standard error as the export goes (0...10...20... 100 - done.); "
                           "without it, only when standard error is a terminal and the export holds more than four "
                           "million posts");
+  exportCommand->add_flag("--arc-seconds", request.arcSeconds,
+                          "On an arc-second grid (read with --read-any), write and select x and y in arc-seconds "
+                          "as the file holds them; by default they are degrees on the grid's datum, 9 decimals");
   exportCommand->add_flag("--header", request.header, "Write \"x,y,z\" (\"x y z\" for txt) as the first line");
   exportCommand->add_flag("--json", request.json,
                           "Print the completion as one JSON object: points, voidsLeftOut, files, output, "
@@ -479,7 +492,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     int status = cli.exit(e, out, err);  // 0 for --help, CLI11's own codes otherwise
     return status == 0 ? 0 : kUsageError;
   }
-  if (*infoCommand) return info(dem, json, readAny, out, err);
+  if (*infoCommand) return info(dem, json, readAny, arcSeconds, out, err);
   if (*renderCommand) return render(dem, png, readAny, err);
   if (*exportCommand) {
     auto given = [&](const char* option) { return exportCommand->get_option(option)->count() > 0; };

@@ -101,6 +101,27 @@ std::string notLongitudeLatitude(const std::string& file, const PolygonArea& pol
          "): GeoJSON gives longitude first, then latitude; are the two swapped?";
 }
 
+// An arc-second grid is written and selected in degrees on its own datum,
+// as software that reads longitude and latitude takes them: the grid's
+// geographic system in degrees stands for --t-srs and --s-srs where they are
+// not given (a conversion, exact). --arc-seconds keeps the file's units; a
+// build without PROJ keeps them too.
+void inDegrees(ExportRequest& r, const DemExtent& dem) {
+  if (!coordinatesBuiltIn()) return;
+  std::string why;
+  std::optional<CoordinateSystem> grid = systemOfHeader(readHeaderSystem(dem.headerFile()), why);
+  std::optional<CoordinateSystem> degrees = grid ? geographicOf(*grid, why) : std::nullopt;
+  if (!degrees) return;
+  // Named by its code where it has one (the header's EPSG:4267 is in
+  // degrees): a .prj and a LAS file then name it as readers know it;
+  // longitude comes first all the same.
+  const std::string& named = !grid->code.empty() ? grid->code : !degrees->code.empty() ? degrees->code
+                                                                                      : degrees->definition;
+  if (r.targetSystem.empty()) r.targetSystem = named;
+  bool inValues = !r.rect.empty() || !r.circle.empty() || (!r.polygon.empty() && !geoJsonSystem(r.polygon));
+  if (r.selectionSystem.empty() && inValues && !r.all) r.selectionSystem = named;
+}
+
 // The share done as the tools of the trade print it, 0...10...20... 100 - done.:
 // a number at each tenth, a dot at each fortieth between.
 class ProgressDots {
@@ -245,7 +266,8 @@ int report(const ExportRequest& r, const OutputFile& output, const ExportOutcome
 
 // The DEMs, each read as File, Open reads it and checked against the
 // first, made one job for the front door.
-int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
+int runExport(const ExportRequest& asked, std::ostream& out, std::ostream& err) {
+  ExportRequest r = asked;  // an arc-second grid's takes its degrees (below)
   std::unique_ptr<PolygonArea> polygon;
   if (!r.polygon.empty()) {
     std::string error;
@@ -281,6 +303,7 @@ int runExport(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   std::vector<std::unique_ptr<DemArgument>> arguments;  // their copies in the record layout live as long
   std::vector<Facts> facts;
   if (!readDems(r, session, arguments, facts, err)) return 1;
+  if (facts.front().arcSeconds && !r.arcSeconds) inDegrees(r, facts.front().extent);
   std::vector<DemExtent> extents;
   ExportJob job;
   for (const Facts& f : facts) job.sources.push_back(f.source), extents.push_back(f.extent);

@@ -269,7 +269,15 @@ std::optional<CoordinateSystem> projGeographicOf(const CoordinateSystem& system,
   // Degrees, whatever the system's own unit (an arc-second grid's).
   if (normal && std::fabs(angularUnit(c.ctx, normal.pj) / kDegree - 1) > 1e-12)
     normal = Object(proj_crs_alter_cs_angular_unit(c.ctx, normal.pj, "degree", kDegree, "EPSG", "9122"));
-  return describe(c.ctx, normal ? normal.pj : geodetic.pj);
+  CoordinateSystem s = describe(c.ctx, normal ? normal.pj : geodetic.pj);
+  // Named as EPSG names the same system in degrees, where it has it.
+  Object inDegrees(normal ? proj_crs_alter_cs_angular_unit(c.ctx, geodetic.pj, "degree", kDegree, "EPSG", "9122")
+                          : nullptr);
+  if (inDegrees) {
+    CoordinateSystem known = identified(c.ctx, inDegrees.pj);
+    if (!known.code.empty()) s.code = known.code, s.name = known.name;
+  }
+  return s;
 }
 
 // A transformation with its own context: one thread's.
@@ -514,7 +522,11 @@ double distance(double a, double f, double lon1, double lat1, double lon2, doubl
 
 std::string wkt(const CoordinateSystem& system, bool esri, std::string& why) {
   Context c;
-  Object crs(proj_create(c.ctx, system.definition.c_str()));
+  // A system its authority holds is written as the authority has it, names
+  // and all: a reader then knows it (a normalized axis order's own name,
+  // "... with axis order normalized for visualization", it would not).
+  Object crs(proj_create(c.ctx, (system.code.empty() ? system.definition : system.code).c_str()));
+  if (!crs) crs = Object(proj_create(c.ctx, system.definition.c_str()));
   const char* options[] = {"MULTILINE=NO", nullptr};
   const char* text = crs ? proj_as_wkt(c.ctx, crs.pj, esri ? PJ_WKT1_ESRI : PJ_WKT1_GDAL, options) : nullptr;
   if (!text) {

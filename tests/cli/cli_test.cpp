@@ -64,7 +64,8 @@ TEST(Cli, InfoJsonHoldsTheStateFields) {
   EXPECT_EQ(j["corners"]["northEast"], (nlohmann::json{510000.0, 4007000.0}));
   EXPECT_EQ(j["horizontalDatum"], "NAD27");
   EXPECT_EQ(j["verticalDatumName"], nullptr);
-  EXPECT_EQ(j["units"], (nlohmann::json{{"xy", "metres"}, {"z", "metres"}, {"zWritten", "metres"}}));
+  EXPECT_EQ(j["units"],
+            (nlohmann::json{{"xy", "metres"}, {"xyWritten", "metres"}, {"z", "metres"}, {"zWritten", "metres"}}));
   EXPECT_EQ(j["spacing"], (nlohmann::json{{"x", 30.0}, {"y", 30.0}, {"z", 1.0}}));
   EXPECT_EQ(j["crs"], (nlohmann::json{{"none", "no coordinate system: the planimetric reference system is 0, not UTM (1) "
                                                "or State Plane (2)"}}));

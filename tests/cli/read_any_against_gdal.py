@@ -4,8 +4,9 @@ NAD83 10 m, a 1-degree 3-arc-second file, a CDED file), each also with CR LF
 or LF after its records, as lines stripped of trailing blanks, compressed with
 gzip and in a zip archive: tarnwick-cli export --read-any over the whole
 extent writes GDAL's own points of the file (gdal_translate -of XYZ; the same
-x, y, z as a set: GDAL writes rows, we write columns; arc-seconds against
-GDAL's degrees), every layout the same bytes, info's CRS is the one GDAL
+x, y, z as a set: GDAL writes rows, we write columns; an arc-second grid in
+degrees, as GDAL gives them, and with --arc-seconds in arc-seconds; its .prj
+read by gdalsrsinfo as the grid's own system), every layout the same bytes, info's CRS is the one GDAL
 reads, and without --read-any each refusal carries the hint line.
 Skipped (77) where GDAL's Python bindings are not installed.
     read_any_against_gdal.py TARNWICK_CLI"""
@@ -105,9 +106,22 @@ def main():
                 written = open(out, "rb").read() if run.returncode == 0 else None
                 if reference is None:
                     reference = written
-                    ours, theirs = points(out, SECOND if geographic else 1), points(xyz, 1)
+                    # Arc-second grids are written in degrees on their datum, as GDAL reads them.
+                    ours, theirs = points(out, 1), points(xyz, 1)
                     check(run.returncode == 0 and ours == theirs,
                           "%s: %d points written, GDAL reads %d" % (family, len(ours), len(theirs)))
+                    if geographic:  # and in arc-seconds as the file holds them, when asked
+                        seconds = os.path.join(folder, "seconds.csv")
+                        subprocess.run([cli, "export", "--read-any", "--arc-seconds", path] + EVERYTHING +
+                                       ["-o", seconds], capture_output=True, check=True)
+                        check(points(seconds, SECOND) == theirs, "%s: in arc-seconds, GDAL's posts" % family)
+                        # The .prj names the grid's own system in degrees.
+                        subprocess.run([cli, "export", "--read-any", path, "--all", "--prj", "-o", seconds],
+                                       capture_output=True, check=True)
+                        prj_code = subprocess.run(["gdalsrsinfo", "-o", "epsg", seconds + ".prj"],
+                                                  capture_output=True, text=True).stdout.split()
+                        check(prj_code[-1:] == ["EPSG:%d" % epsg],
+                              "%s: gdalsrsinfo reads the .prj as %s" % (family, " ".join(prj_code[-1:])))
                     info = subprocess.run([cli, "info", "--json", "--read-any", path], capture_output=True,
                                           text=True, check=True)
                     code = __import__("json").loads(info.stdout)["crs"].get("code")

@@ -218,7 +218,7 @@ TEST(ReadAny, LayoutsThatCannotBeReadSayWhy) {
   EXPECT_EQ(nlohmann::json::parse(json.out)["hint"], "a folder, not a file");
 }
 
-TEST(ReadAny, ArcSecondGridsKeepTheirFractionsAndHaveTheirDatumsSystem) {
+TEST(ReadAny, ArcSecondGridsAreDegreesOrKeepTheirFractionsAndHaveTheirDatumsSystem) {
   // 4 profiles of 3 posts, 0.75" apart, from 122°W 37°N on WGS 84.
   fixture::DemFile dem;
   dem.put(0, "ARC GRID").planimetric(0).units(3, 2).horizontalDatum(3).resolution(0.75, 0.75, 1);
@@ -226,12 +226,13 @@ TEST(ReadAny, ArcSecondGridsKeepTheirFractionsAndHaveTheirDatumsSystem) {
   for (int c = 0; c < 4; ++c) dem.profile(-439200 + 0.75 * c, 133200, {10 + c, 20 + c, 30 + c});
   std::string path = dem.write(fixture::tempPath("arc.dem"));
 
-  // Every engine keeps the fractions: the window's walk on one thread, the
-  // grid engine on two, and on one for the formats the window never writes.
+  // With --arc-seconds, every engine keeps the fractions: the window's walk
+  // on one thread, the grid engine on two, and on one for the formats the
+  // window never writes.
   for (std::vector<std::string> way : {std::vector<std::string>{"--threads", "1"}, {"--threads", "2"},
                                        {"--threads", "1", "--format", "pnezd"}}) {
     SCOPED_TRACE(way.back());
-    std::vector<std::string> args = {"export", "--read-any", path};
+    std::vector<std::string> args = {"export", "--read-any", "--arc-seconds", path};
     args.insert(args.end(), way.begin(), way.end());
     std::string points = exported(args, "arc.csv");
     if (way.back() == "pnezd") {  // northing, then easting
@@ -245,19 +246,44 @@ TEST(ReadAny, ArcSecondGridsKeepTheirFractionsAndHaveTheirDatumsSystem) {
     EXPECT_NE(points.find("-439197.75,133201.5,33.0\r\n"), std::string::npos) << points;
   }
 
-  CliRun inSeconds = cli({"export", "--read-any", path, "--rect", "-439199", "133199", "-439197", "133202", "-o",
-                          fixture::tempPath("sec.csv")});
+  CliRun inSeconds = cli({"export", "--read-any", "--arc-seconds", path, "--rect", "-439199", "133199", "-439197",
+                          "133202", "-o", fixture::tempPath("sec.csv")});
   EXPECT_EQ(inSeconds.out, "6 points written to " + fixture::tempPath("sec.csv") + "\n");
 #if defined(TARNWICK_PROJ)
+  // By default degrees on the grid's datum, in every format and engine, as
+  // --t-srs EPSG:4326 writes them here (the grid is on WGS 84).
   std::string degrees = exported({"export", "--read-any", path, "--t-srs", "EPSG:4326"}, "deg.csv");
   EXPECT_EQ(degrees.substr(0, degrees.find('\n') + 1), "-122.000000000,37.000000000,10.0\r\n");
   EXPECT_NE(degrees.find("-121.999375000,37.000416667,33.0\r\n"), std::string::npos) << degrees;
+  for (const char* threads : {"1", "2"}) {
+    EXPECT_EQ(exported({"export", "--read-any", path, "--threads", threads}, "default.csv"), degrees);
+    std::string pnezd = exported({"export", "--read-any", path, "--threads", threads, "--format", "pnezd"}, "p.txt");
+    EXPECT_EQ(pnezd.substr(0, pnezd.find('\n') + 1), "1,37.000000000,-122.000000000,10.0,\r\n");
+  }
 
-  // A selection in degrees: the same posts as the one in arc-seconds.
-  CliRun inDegrees = cli({"export", "--read-any", path, "--s-srs", "EPSG:4326", "--rect", "-121.9996", "36.9999",
-                          "-121.9993", "37.0005", "-o", fixture::tempPath("sel.csv")});
-  EXPECT_EQ(inDegrees.err, "");
-  EXPECT_EQ(slurp(fixture::tempPath("sec.csv")), slurp(fixture::tempPath("sel.csv")));
+  // A selection in degrees (by default, or with --s-srs): the same posts as
+  // the one in arc-seconds; the whole grid with --all.
+  for (std::vector<std::string> system : {std::vector<std::string>{}, {"--s-srs", "EPSG:4326"}}) {
+    std::vector<std::string> args = {"export", "--read-any", "--arc-seconds", path, "--rect", "-121.9996", "36.9999",
+                                     "-121.9993", "37.0005", "-o", fixture::tempPath("sel.csv")};
+    if (system.empty()) args.erase(args.begin() + 2);  // degrees in, degrees out: compared as arc-seconds below
+    args.insert(args.end(), system.begin(), system.end());
+    CliRun inDegrees = cli(args);
+    EXPECT_EQ(inDegrees.err, "");
+    if (system.empty()) {
+      EXPECT_EQ(inDegrees.out, "6 points written to " + fixture::tempPath("sel.csv") + "\n");
+      EXPECT_NE(slurp(fixture::tempPath("sel.csv")).find("-121.999583333,37.000000000,12.0\r\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(slurp(fixture::tempPath("sec.csv")), slurp(fixture::tempPath("sel.csv")));
+    }
+  }
+  ASSERT_EQ(cli({"export", "--read-any", path, "--all", "-o", fixture::tempPath("all.csv")}).status, 0);
+  EXPECT_EQ(slurp(fixture::tempPath("all.csv")), degrees);
+  // The .prj says degrees on the grid's datum.
+  ASSERT_EQ(cli({"export", "--read-any", path, "--all", "--prj", "-o", fixture::tempPath("prj.csv")}).status, 0);
+  std::string prj = slurp(fixture::tempPath("prj.csv.prj"));
+  EXPECT_EQ(prj.substr(0, 7), "GEOGCS[") << prj;
+  EXPECT_NE(prj.find("UNIT[\"Degree\""), std::string::npos) << prj;
 #endif
 
   CliRun info = cli({"info", "--json", "--read-any", path});
@@ -266,6 +292,13 @@ TEST(ReadAny, ArcSecondGridsKeepTheirFractionsAndHaveTheirDatumsSystem) {
   EXPECT_EQ(j["crs"]["code"], "EPSG:4326");
 #endif
   EXPECT_EQ(j["units"]["xy"], "arc-seconds");
+#if defined(TARNWICK_PROJ)
+  // Its corners in degrees, as its posts are written (arc-seconds when asked).
+  EXPECT_EQ(j["units"]["xyWritten"], "degrees");
+  EXPECT_EQ(j["corners"]["southWest"], (nlohmann::json{-122.0, 37.0}));
+  j = nlohmann::json::parse(cli({"info", "--json", "--read-any", "--arc-seconds", path}).out);
+  EXPECT_EQ(j["corners"]["southWest"], (nlohmann::json{-439200.0, 133200.0}));
+#endif
   EXPECT_EQ(j["topoName"], "ARC GRID");
 }
 
