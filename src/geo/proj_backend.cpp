@@ -398,6 +398,35 @@ Object canonical(PJ_CONTEXT* ctx, Object crs) {
   return crs;
 }
 
+// The first part of an operation's area of use ("Canada", "United States
+// (USA)"), for telling grids apart.
+std::string areaOf(PJ_CONTEXT* ctx, const PJ* operation) {
+  const char* name = nullptr;
+  if (!proj_get_area_of_use(ctx, operation, nullptr, nullptr, nullptr, nullptr, &name) || !name) return "";
+  std::string area = name;
+  std::size_t dash = area.find(" - ");
+  return dash == std::string::npos ? area : area.substr(0, dash);
+}
+
+// Other grids of operations whose area of use holds the DEM, better than
+// `accuracy` (the fallback's): an area of use is a box, and the most
+// accurate one's may hold the DEM's box without its grid covering the DEM
+// (Canada's box reaches over Washington). Each with its area, in words;
+// empty when there is none.
+std::string otherGrids(PJ_CONTEXT* ctx, const std::vector<Object>& all, const std::string& named, double accuracy) {
+  std::vector<std::string> seen = {named};
+  std::string others;
+  for (const Object& op : all) {
+    double a = accuracyOf(ctx, op.pj);
+    std::string grids = missingGrids(ctx, op.pj);
+    if (grids.empty() || a < 0 || (accuracy >= 0 && a >= accuracy)) continue;
+    if (std::find(seen.begin(), seen.end(), grids) != seen.end()) continue;
+    seen.push_back(grids);
+    others += (others.empty() ? "" : "; ") + grids + " (" + areaOf(ctx, op.pj) + ", to " + metres(a) + ")";
+  }
+  return others.empty() ? "" : ". Where that grid does not cover the DEM, another may: " + others;
+}
+
 void* createTransform(const CoordinateSystem& from, const CoordinateSystem& to, const LonLatBox& area,
                       bool allowFallback, TransformQuality& quality, std::string& error) {
   auto pj = std::make_unique<Transform>();
@@ -446,7 +475,7 @@ void* createTransform(const CoordinateSystem& from, const CoordinateSystem& to, 
               metres(bestAccuracy) + ". Put " + (several ? "them" : missing) + " in PROJ's folder for grids, " +
               proj_context_get_user_writable_directory(ctx, false) + " (" + fetch + " fetches " +
               (several ? "them" : "it") + " there), or let PROJ fetch grids as it needs them (PROJ_NETWORK=ON); or "
-              "take the less accurate shift with --allow-fallback";
+              "take the less accurate shift with --allow-fallback" + otherGrids(ctx, all, missing, quality.accuracy);
     } else {
       error = shift + " is of no known accuracy (" + quality.operation +
               "): PROJ knows no datum shift between them here, and this one may be off by tens of metres; take it "

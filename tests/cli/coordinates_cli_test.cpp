@@ -595,27 +595,30 @@ TEST(Coordinates, SelectionsThatCannotMatchAreRefusedAlike) {
 
 // The grid a refusal names is one whose operation's area of use holds the
 // DEM: NADCON's conterminous grid for NAD27 quads in Colorado (at 40
-// degrees north, where Canada's area of use begins) and New Mexico, and in
-// Washington for NAD83.
+// degrees north, where Canada's area of use begins) and New Mexico. In
+// Washington Canada's box reaches over the quad: its grid is named first by
+// accuracy, and the one that covers the quad beside it.
 TEST(Coordinates, TheGridNamedCoversTheDem) {
   struct Case {
     const char* where;
     int zone;
     double x, y;
-    std::vector<const char*> targets;
-  } cases[] = {{"Colorado, 39.9 to 40 degrees north", 13, 457260, 4427560, {"EPSG:4269", "EPSG:4326"}},
-               {"New Mexico", 13, 350000, 3890000, {"EPSG:4269", "EPSG:4326"}},
-               {"Washington", 10, 550000, 5185000, {"EPSG:4269"}}};
+    bool canadasBoxToo;
+  } cases[] = {{"Colorado, 39.9 to 40 degrees north", 13, 457260, 4427560, false},
+               {"New Mexico", 13, 350000, 3890000, false},
+               {"Washington", 10, 550000, 5185000, true}};
   std::string out = fixture::tempPath("covered.csv");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     std::string dem = placedDem("quad-nad27.dem", c.zone, 1, c.x, c.y);
-    for (const char* target : c.targets) {
+    for (const char* target : {"EPSG:4269", "EPSG:4326"}) {
+      SCOPED_TRACE(target);
       CliRun run = cli({"export", dem, "--all", "--t-srs", target, "-o", out});
       EXPECT_EQ(run.status, 1);
-      std::string grids = run.err.substr(0, run.err.find(", which"));
-      EXPECT_NE(grids.find("us_noaa_conus.tif"), std::string::npos) << run.err;
-      EXPECT_EQ(run.err.find("ca_nrc_"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("us_noaa_conus.tif"), std::string::npos) << run.err;
+      if (!c.canadasBoxToo) {
+        EXPECT_EQ(run.err.find("ca_nrc_"), std::string::npos) << run.err;
+      }
     }
   }
 #if !defined(_WIN32)
