@@ -70,6 +70,14 @@ std::string text(double v) {
   return s;
 }
 
+// A GeoJSON polygon file: the box from (x0, y0) to (x1, y1), longitude first.
+std::string geoJsonBox(const std::string& name, double x0, double y0, double x1, double y1) {
+  return writeBytes(fixture::tempPath(name), "{\"type\": \"Polygon\", \"coordinates\": [[[" + text(x0) + "," +
+                                                 text(y0) + "],[" + text(x1) + "," + text(y0) + "],[" + text(x1) +
+                                                 "," + text(y1) + "],[" + text(x0) + "," + text(y1) + "],[" +
+                                                 text(x0) + "," + text(y0) + "]]]}");
+}
+
 }  // namespace
 
 TEST(Coordinates, InfoNamesTheSystemOfTheHeader) {
@@ -414,10 +422,7 @@ TEST(Coordinates, GeoJsonIsLongitudeAndLatitudeInEveryCommand) {
   std::string dem = utmDem().write(fixture::tempPath("geojson.dem"));
   auto [west, south] = lonLatOf(5.5, 40.5);
   auto [east, north] = lonLatOf(30.5, 250.5);
-  std::string json = writeBytes(fixture::tempPath("lonlat.geojson"),
-                                "{\"type\": \"Polygon\", \"coordinates\": [[[" + text(west) + "," + text(south) + "],[" +
-                                    text(east) + "," + text(south) + "],[" + text(east) + "," + text(north) + "],[" +
-                                    text(west) + "," + text(north) + "],[" + text(west) + "," + text(south) + "]]]}");
+  std::string json = geoJsonBox("lonlat.geojson", west, south, east, north);
   std::string ground = fixture::tempPath("geojson-ground.csv"), lonlat = fixture::tempPath("geojson-lonlat.csv");
   CliRun plain = cli({"export", dem, "--polygon", json, "-o", ground});
   ASSERT_EQ(plain.status, 0) << plain.err;
@@ -549,14 +554,8 @@ TEST(Coordinates, SelectionsThatCannotMatchAreRefusedAlike) {
   std::string dem = utmDem().write(fixture::tempPath("match.dem"));
   auto [west, south] = lonLatOf(5.5, 40.5);
   auto [east, north] = lonLatOf(30.5, 250.5);
-  auto geojson = [](const std::string& name, double x0, double y0, double x1, double y1) {
-    return writeBytes(fixture::tempPath(name), "{\"type\": \"Polygon\", \"coordinates\": [[[" + text(x0) + "," +
-                                                   text(y0) + "],[" + text(x1) + "," + text(y0) + "],[" + text(x1) +
-                                                   "," + text(y1) + "],[" + text(x0) + "," + text(y1) + "],[" +
-                                                   text(x0) + "," + text(y0) + "]]]}");
-  };
-  std::string far = geojson("far.geojson", west + 3, south, east + 3, north);
-  std::string swapped = geojson("swapped.geojson", south, west, north, east);
+  std::string far = geoJsonBox("far.geojson", west + 3, south, east + 3, north);
+  std::string swapped = geoJsonBox("swapped.geojson", south, west, north, east);
   std::string wkt = writeBytes(fixture::tempPath("far.wkt"), "POLYGON((1000 1000, 2000 1000, 2000 2000, 1000 1000))");
   struct Case {
     std::vector<std::string> selection;
@@ -645,10 +644,7 @@ TEST(Coordinates, APolygonAndItsPointsShareOneOperation) {
   // offers here differ by about a metre.
   auto [west, south] = lonLatOf(5.02, 40.02);
   auto [east, north] = lonLatOf(30.98, 250.98);
-  std::string json = writeBytes(fixture::tempPath("nad83-box.geojson"),
-                                "{\"type\": \"Polygon\", \"coordinates\": [[[" + text(west) + "," + text(south) + "],[" +
-                                    text(east) + "," + text(south) + "],[" + text(east) + "," + text(north) + "],[" +
-                                    text(west) + "," + text(north) + "],[" + text(west) + "," + text(south) + "]]]}");
+  std::string json = geoJsonBox("nad83-box.geojson", west, south, east, north);
   std::string lonlat = fixture::tempPath("nad83-box.csv"), ground = fixture::tempPath("nad83-ground.csv");
   CliRun run = cli({"export", dem, "--polygon", json, "--t-srs", "EPSG:4326", "-o", lonlat});
   ASSERT_EQ(run.status, 0) << run.err;
