@@ -29,8 +29,17 @@ bool isNumberField(const char* field, std::size_t width, bool fortran = false);
 // The same for a whole number (a count, a row or column number).
 bool isWholeField(const char* field, std::size_t width);
 // An elevation's six characters: a number without a Fortran exponent, as
-// toReal reads them.
-inline bool isElevationField(const char* field, std::size_t width) { return isNumberField(field, width); }
+// toReal reads them. Blanks, a sign and digits (what writers write) are
+// told in one pass.
+inline bool isElevationField(const char* field, std::size_t width) {
+  std::size_t i = 0;
+  while (i < width && field[i] == ' ') ++i;
+  if (i < width && (field[i] == '-' || field[i] == '+')) ++i;
+  const std::size_t digitsFrom = i;
+  while (i < width && field[i] >= '0' && field[i] <= '9') ++i;
+  if (i == width && i > digitsFrom) return true;
+  return isNumberField(field, width);
+}
 // Reads an elevation's `width` characters into `value` as toReal does;
 // false, with `value` untouched, where they are no number (damage). Blanks,
 // a sign and digits, what every writer writes, cost one pass.

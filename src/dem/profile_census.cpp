@@ -98,10 +98,10 @@ std::string checkHeader(const char* h, std::int32_t index, const ProfileGrid& gr
 // The first of a whole profile's `count` elevation fields that is no number,
 // from its bytes `data` (its blocks as the file holds them); -1 for none.
 std::int64_t firstBadElevation(const std::vector<char>& data, std::int32_t count) {
-  for (std::int64_t i = 0; i < count; ++i) {
-    std::int64_t offset = kProfileHeader + std::int64_t(kElevationWidth) * i;
-    std::int64_t at = (offset / kBlockData) * kBlockSize + offset % kBlockData;
-    if (!isElevationField(data.data() + at, kElevationWidth)) return at;
+  std::int64_t block = 0, inBlock = kProfileHeader;
+  for (std::int32_t i = 0; i < count; ++i, inBlock += kElevationWidth) {
+    if (inBlock + kElevationWidth > kBlockData) block += kBlockSize, inBlock = 0;  // over the filler to the next block
+    if (!isElevationField(data.data() + block + inBlock, kElevationWidth)) return block + inBlock;
   }
   return -1;
 }
