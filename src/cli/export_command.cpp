@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #if defined(_WIN32)
 #include <io.h>
 #else
@@ -217,10 +218,34 @@ bool readDems(const ExportRequest& r, std::unique_ptr<Session>& session,
   return true;
 }
 
+// The unit of a system's first axis, as --json names units ("metres", "US
+// survey feet"), from its PROJJSON.
+std::string unitOfAxes(const CoordinateSystem& system) {
+  nlohmann::json j = nlohmann::json::parse(system.definition, nullptr, false);
+  const nlohmann::json* axis = nullptr;
+  if (j.is_object() && j.contains("coordinate_system") && j["coordinate_system"].contains("axis") &&
+      j["coordinate_system"]["axis"].is_array() && !j["coordinate_system"]["axis"].empty())
+    axis = &j["coordinate_system"]["axis"][0];
+  std::string unit = "metre";
+  if (axis && axis->contains("unit")) {
+    const nlohmann::json& u = (*axis)["unit"];
+    if (u.is_string()) unit = u.get<std::string>();
+    else if (u.is_object() && u.contains("name") && u["name"].is_string()) unit = u["name"].get<std::string>();
+  }
+  if (unit == "metre") return "metres";
+  if (unit == "US survey foot") return "US survey feet";
+  if (unit == "foot") return "feet";
+  if (unit == "degree") return "degrees";
+  return unit;
+}
+
 // What the written points are, for --json.
 OutputDescription describe(const ExportRequest& r, const ExportJob& job, const Systems& systems) {
   OutputDescription d = unitsOfRecord();
-  if (!r.targetSystem.empty()) d.xy = systems.decimals == 9 ? "degrees" : "as " + r.targetSystem;
+  if (!r.targetSystem.empty() && systems.target) {
+    d.xy = systems.decimals == 9 ? "degrees" : unitOfAxes(*systems.target);
+    d.system = systems.target->code.empty() ? systems.target->name : systems.target->code;
+  }
   if (systems.transform) {
     const TransformQuality& q = systems.transform->quality();
     d.transformation = q.operation;

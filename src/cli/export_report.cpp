@@ -45,6 +45,7 @@ void reportCompletion(const ExportRequest& r, const std::string& written, const 
                 {"scale", {f.scale[0], f.scale[1], f.scale[2]}},
                 {"offset", {f.offset[0], f.offset[1], f.offset[2]}}};
   }
+  if (!units.system.empty()) j["units"]["system"] = units.system;
   if (!units.transformation.empty())
     j["transformation"] = {{"operation", units.transformation},
                            {"accuracy", units.accuracy < 0 ? nlohmann::json() : nlohmann::json(units.accuracy)}};

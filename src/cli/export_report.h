@@ -14,6 +14,7 @@
 // metres (-1 unknown).
 struct OutputDescription {
   std::string xy, z;
+  std::string system{};  // x and y's system where --t-srs names one ("EPSG:26913")
   std::string transformation{};
   double accuracy = 0;
   std::optional<las::Frame> lasFrame{};  // a LAS file's, whose bounds the completion gives

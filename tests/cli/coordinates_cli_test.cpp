@@ -657,3 +657,19 @@ TEST(Coordinates, APolygonAndItsPointsShareOneOperation) {
   ASSERT_EQ(cli({"export", dem, "--polygon", json, "-o", ground}).status, 0);
   EXPECT_EQ(readPoints(ground).size(), points.size());
 }
+
+// --json names the units x and y are written in, and the system they are in.
+TEST(Coordinates, JsonNamesTheUnitsAndTheSystemWritten) {
+  std::string dem = utmDem(4).write(fixture::tempPath("units.dem"));
+  struct Case {
+    const char* target;
+    const char* unit;
+  } cases[] = {{"EPSG:26913", "metres"}, {"EPSG:2285", "US survey feet"}, {"EPSG:4326", "degrees"}};
+  for (const Case& c : cases) {
+    CliRun run = cli({"export", dem, "--rect", "500000", "4000000", "500100", "4000100", "--t-srs", c.target, "--json",
+                      "--allow-fallback", "-o", fixture::tempPath("units.csv")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    nlohmann::json units = nlohmann::json::parse(run.out)["units"];
+    EXPECT_EQ(units, (nlohmann::json{{"x", c.unit}, {"y", c.unit}, {"z", "metres"}, {"system", c.target}}));
+  }
+}
