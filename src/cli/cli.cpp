@@ -94,16 +94,25 @@ std::string jsonDump(const nlohmann::json& j) {
 }
 
 // A failure as --json says it: the status and the words, each line without
-// the program's name before it.
-std::string failureJson(int status, const std::string& said) {
-  std::string message;
+// the program's name before it; a refused DEM's hint line (after the
+// window's message, "tarnwick-cli: DEM: ...") as `hint`, as info gives it.
+std::string failureJson(int status, const std::string& said, const std::vector<std::string>& dems) {
+  std::string message, hint;
   std::istringstream lines(said);
+  bool windowsMessage = false;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("tarnwick-cli: ", 0) == 0) line.erase(0, std::strlen("tarnwick-cli: "));
+    bool ours = line.rfind("tarnwick-cli: ", 0) == 0;
+    if (ours) line.erase(0, std::strlen("tarnwick-cli: "));
+    for (const std::string& dem : dems)
+      if (ours && windowsMessage && hint.empty() && line.rfind(dem + ": ", 0) == 0) hint = line.substr(dem.size() + 2);
+    if (!hint.empty() && line.size() >= hint.size() && line.compare(line.size() - hint.size(), hint.size(), hint) == 0)
+      continue;
+    windowsMessage = windowsMessage || (!ours && message.empty());
     message += (message.empty() ? "" : "\n") + line;
   }
-  return nlohmann::json{{"status", status}, {"message", message}}.dump(-1, ' ', false,
-                                                                       nlohmann::json::error_handler_t::replace);
+  nlohmann::json j{{"status", status}, {"message", message}};
+  if (!hint.empty()) j["hint"] = hint;
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // Usage errors exit with 2, as command-line tools do; 1 is kept for a
@@ -502,7 +511,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     std::ostringstream said;
     int status = checkedExport(request, given, out, said);
     err << said.str();
-    if (status != 0) out << failureJson(status, said.str()) << '\n';
+    if (status != 0) out << failureJson(status, said.str(), request.dems) << '\n';
     return status;
   }
   return 1;

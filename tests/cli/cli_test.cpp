@@ -391,5 +391,11 @@ TEST(Cli, ExportJsonSaysEveryFailure) {
     EXPECT_EQ(j["status"], c.status);
     EXPECT_EQ(std::string(j["message"]).substr(0, c.message.size()), c.message);
     EXPECT_FALSE(run.err.empty());
+    // A refused DEM's hint apart, as info --json gives it.
+    bool refusedDem = c.args[0] == rejected;
+    EXPECT_EQ(j.contains("hint"), refusedDem) << run.out;
+    if (refusedDem) {
+      EXPECT_NE(std::string(j["hint"]).find("--read-any reads it"), std::string::npos) << run.out;
+    }
   }
 }
