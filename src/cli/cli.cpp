@@ -94,21 +94,21 @@ std::string jsonDump(const nlohmann::json& j) {
 }
 
 // A failure as --json says it: the status and the words, each line without
-// the program's name before it; a refused DEM's hint line (after the
-// window's message, "tarnwick-cli: DEM: ...") as `hint`, as info gives it.
+// the program's name before it; a refused DEM's hint (the line after the
+// window's own message, "tarnwick-cli: DEM: ...") apart, as info gives it.
 std::string failureJson(int status, const std::string& said, const std::vector<std::string>& dems) {
   std::string message, hint;
   std::istringstream lines(said);
-  bool windowsMessage = false;
+  bool windowsMessage = false;  // the words start with the window's own message (no name before them)
   for (std::string line; std::getline(lines, line);) {
     bool ours = line.rfind("tarnwick-cli: ", 0) == 0;
     if (ours) line.erase(0, std::strlen("tarnwick-cli: "));
-    for (const std::string& dem : dems)
-      if (ours && windowsMessage && hint.empty() && line.rfind(dem + ": ", 0) == 0) hint = line.substr(dem.size() + 2);
-    if (!hint.empty() && line.size() >= hint.size() && line.compare(line.size() - hint.size(), hint.size(), hint) == 0)
-      continue;
-    windowsMessage = windowsMessage || (!ours && message.empty());
-    message += (message.empty() ? "" : "\n") + line;
+    if (message.empty()) windowsMessage = !ours;
+    bool isHint = false;
+    if (ours && windowsMessage && hint.empty())
+      for (const std::string& dem : dems)
+        if (line.rfind(dem + ": ", 0) == 0) hint = line.substr(dem.size() + 2), isHint = true;
+    if (!isHint) message += (message.empty() ? "" : "\n") + line;
   }
   nlohmann::json j{{"status", status}, {"message", message}};
   if (!hint.empty()) j["hint"] = hint;

@@ -21,8 +21,8 @@ struct ExportRequest {
   std::string nodata;         // --nodata: a void's z in csv and txt; empty: -32767.0
   int zDecimals = -1;         // --z-decimals: z correctly rounded to that many decimals; -1: the window's text
   std::vector<double> rect, circle;
-  bool all = false;
-  bool arcSeconds = false;  // --arc-seconds: an arc-second grid's x and y as the file holds them, not degrees  // --all: the whole extent of the DEMs named (a rectangle around every post)
+  bool all = false;         // --all: the whole extent of the DEMs named (a rectangle around every post)
+  bool arcSeconds = false;  // --arc-seconds: an arc-second grid's x and y as the file holds them, not degrees
   std::vector<int> dragRect, dragCircle;
 
   // LAS has no void: there they are always left out (and counted).

@@ -22,12 +22,12 @@ char said[4200];
 volatile std::sig_atomic_t haveSaid = 0;
 
 extern "C" void removeAndStop(int signal) {
-  for (int i = 0; i < kSlots; ++i)  // files first, in the order registered, then folders
+  for (int i = 0; i < kSlots; ++i)  // files first, then the folders they were in
     if (used[i]) {
 #if defined(_WIN32)
-      if (std::remove(paths[i]) != 0) _rmdir(paths[i]);
+      std::remove(paths[i]);
 #else
-      if (unlink(paths[i]) != 0) rmdir(paths[i]);
+      unlink(paths[i]);
 #endif
     }
   for (int i = kSlots - 1; i >= 0; --i)

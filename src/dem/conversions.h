@@ -28,22 +28,10 @@ float toSingle(double value);
 bool isNumberField(const char* field, std::size_t width, bool fortran = false);
 // The same for a whole number (a count, a row or column number).
 bool isWholeField(const char* field, std::size_t width);
-// An elevation's six characters: a number without a Fortran exponent, as
-// toReal reads them. Blanks, a sign and digits (what writers write) are
-// told in one pass.
-inline bool isElevationField(const char* field, std::size_t width) {
-  std::size_t i = 0;
-  while (i < width && field[i] == ' ') ++i;
-  if (i < width && (field[i] == '-' || field[i] == '+')) ++i;
-  const std::size_t digitsFrom = i;
-  while (i < width && field[i] >= '0' && field[i] <= '9') ++i;
-  if (i == width && i > digitsFrom) return true;
-  return isNumberField(field, width);
-}
-// Reads an elevation's `width` characters into `value` as toReal does;
-// false, with `value` untouched, where they are no number (damage). Blanks,
-// a sign and digits, what every writer writes, cost one pass.
-inline bool readElevationField(const char* field, std::size_t width, double& value) {
+// Blanks, a sign and digits, then blanks to the end (what every writer
+// writes): true with the whole number's value, in one pass; false for
+// anything else, which may still be a number.
+inline bool plainWholeField(const char* field, std::size_t width, double& value) {
   std::size_t i = 0;
   while (i < width && field[i] == ' ') ++i;
   bool negative = false;
@@ -51,14 +39,23 @@ inline bool readElevationField(const char* field, std::size_t width, double& val
   const std::size_t digitsFrom = i;
   std::int64_t whole = 0;
   while (i < width && field[i] >= '0' && field[i] <= '9') whole = whole * 10 + (field[i++] - '0');
-  if (i > digitsFrom) {
-    std::size_t j = i;
-    while (j < width && field[j] == ' ') ++j;
-    if (j == width) {
-      value = negative ? -double(whole) : double(whole);
-      return true;
-    }
-  }
+  if (i == digitsFrom) return false;
+  while (i < width && field[i] == ' ') ++i;
+  if (i != width) return false;
+  value = negative ? -double(whole) : double(whole);
+  return true;
+}
+// An elevation's six characters: a number without a Fortran exponent, as
+// toReal reads them.
+inline bool isElevationField(const char* field, std::size_t width) {
+  double value = 0;
+  return plainWholeField(field, width, value) || isNumberField(field, width);
+}
+// Reads an elevation's `width` characters (followed by a terminator) into
+// `value` as toReal does; false, with `value` untouched, where they are no
+// number (damage).
+inline bool readElevationField(const char* field, std::size_t width, double& value) {
+  if (plainWholeField(field, width, value)) return true;
   if (!isNumberField(field, width)) return false;
   value = toReal(field);
   return true;
