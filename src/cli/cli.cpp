@@ -107,7 +107,10 @@ std::string failureJson(int status, const std::string& said, const std::vector<s
     bool isHint = false;
     if (ours && windowsMessage && hint.empty())
       for (const std::string& dem : dems)
-        if (line.rfind(dem + ": ", 0) == 0) hint = line.substr(dem.size() + 2), isHint = true;
+        if (line.rfind(dem + ": ", 0) == 0) {
+          hint = line.substr(dem.size() + 2);
+          isHint = true;
+        }
     if (!isHint) message += (message.empty() ? "" : "\n") + line;
   }
   nlohmann::json j{{"status", status}, {"message", message}};
