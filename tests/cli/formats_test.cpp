@@ -40,6 +40,7 @@ std::vector<std::string> fields(const std::string& line) {
   return out;
 }
 
+#if !defined(_WIN32)  // the helpers of the LAS reader's test, which Windows' build has not
 // Half a unit of the text's last decimal: how far another reading of the
 // same value may lie from it.
 double halfUnit(const std::string& text) {
@@ -47,7 +48,6 @@ double halfUnit(const std::string& text) {
   return 0.5 * std::pow(10.0, point == std::string::npos ? 0 : -double(text.size() - point - 1)) + 1e-12;
 }
 
-#if !defined(_WIN32)
 // What the independent reader makes of a LAS file; null where it is not
 // installed (scripts/setup --all installs it).
 nlohmann::json readLas(const std::string& path) {
@@ -62,7 +62,6 @@ nlohmann::json readLas(const std::string& path) {
   if (pclose(pipe) != 0) ADD_FAILURE() << "the LAS reader failed on " << path << ": " << out.substr(0, 500);
   return nlohmann::json::parse(out, nullptr, false);
 }
-#endif
 
 // Four tiles of a 10 x 12 grid that share column 5 and row 6, datum WGS 84,
 // a void at every seventh post.
@@ -83,6 +82,7 @@ std::vector<std::string> fourTiles() {
     }
   return paths;
 }
+#endif
 
 }  // namespace
 
