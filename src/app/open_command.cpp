@@ -6,9 +6,8 @@
 #include <string>
 
 #include "state/app_state.h"
-#include "dem/header_reader.h"
+#include "dem/open_record.h"
 #include "state/text_field.h"
-#include "display/map_layout.h"
 #include "display/map_view.h"
 
 const char* const kFirstUseNote =
@@ -17,9 +16,8 @@ const char* const kFirstUseNote =
 
 namespace {
 
-// The Open dialog's answer in demPath (empty when cancelled); returns the
-// offset of the file name in it.
-std::size_t askForDemPath(HWND window) {
+// The Open dialog's answer in demPath (empty when cancelled).
+void askForDemPath(HWND window) {
   app.demPath[0] = '\0';
   OPENFILENAMEA ofn;
   std::memset(&ofn, 0, sizeof ofn);
@@ -32,7 +30,6 @@ std::size_t askForDemPath(HWND window) {
   ofn.lpstrDefExt = "dem";
   GetOpenFileNameA(&ofn);
   app.demPath[kPathCapacity - 1] = '\0';
-  return std::min<std::size_t>(ofn.nFileOffset, std::strlen(app.demPath));
 }
 
 // A path named at start takes the place of the dialog's answer. The dialog
@@ -40,7 +37,7 @@ std::size_t askForDemPath(HWND window) {
 // right when a later dialog changes the current folder): a named one that
 // does not exist, or does not fit the dialog's buffer, is reported and
 // counts as a cancelled choice.
-std::size_t takeGivenPath(HWND window, const char* given) {
+void takeGivenPath(HWND window, const char* given) {
   app.demPath[0] = '\0';
   std::error_code error;
   std::filesystem::path path = std::filesystem::absolute(given, error);
@@ -48,10 +45,9 @@ std::size_t takeGivenPath(HWND window, const char* given) {
   if (!*given || error || !std::filesystem::is_regular_file(path, error) || full.size() >= kPathCapacity) {
     std::string message = std::string(given) + kGivenFileMissingMessage;
     MessageBoxA(window, message.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
-    return 0;
+    return;
   }
   copyText(app.demPath, full.c_str());
-  return full.size() - path.filename().string().size();
 }
 
 }  // namespace
@@ -62,21 +58,20 @@ void openDemFile(HWND window, const char* givenPath) {
   if (app.fileChosen == 0) MessageBoxA(window, kFirstUseNote, "Note:", MB_OK);
   if (app.fileChosen == 1) clearScreen(window);
 
-  std::size_t nameOffset = givenPath ? takeGivenPath(window, givenPath) : askForDemPath(window);
+  if (givenPath)
+    takeGivenPath(window, givenPath);
+  else
+    askForDemPath(window);
   if (app.demPath[0] == '\0') {
     app.mapShown = 0;
     app.fileRejected = 1;
     return;
   }
-  copyText(app.fileTitle, app.demPath + nameOffset);
   app.fileChosen = 1;
-  app.fileRejected = 0;
 
   SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-  if (const char* rejection = readDemFile())
+  if (const char* rejection = openRecord(app.demPath))
     MessageBoxA(window, rejection, "Error", MB_OK | MB_ICONEXCLAMATION);
-  else
-    computeMapLayout();
   // Also after a rejection: the wait cursor must not stay up.
   SetCursor(LoadCursorA(nullptr, IDC_ARROW));
 }

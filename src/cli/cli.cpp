@@ -172,9 +172,8 @@ int decimalsOf(double resolution) {
 }
 
 int info(const std::string& dem, bool json, bool readAny, bool arcSeconds, std::ostream& out, std::ostream& err) {
-  Session session;
   DemArgument argument(dem, readAny);
-  std::string failure = argument.open(session, true);
+  std::string failure = argument.read();
   if (!failure.empty()) {
     if (json) {
       nlohmann::json j{{"fileRejected", 1}, {"mapShown", 0}, {"message", failure}};
@@ -256,7 +255,7 @@ int render(const std::string& dem, const std::string& png, bool readAny, std::os
   }
   Session session;
   DemArgument argument(dem, readAny);
-  std::string failure = argument.open(session, true);
+  std::string failure = argument.show(session);
   if (!failure.empty()) {
     sayRefusal(dem, failure, argument.hint(), err);
     return 1;

@@ -7,17 +7,18 @@
 
 #include "dem/header_reader.h"
 #include "dem/header_system.h"
+#include "dem/open_record.h"
 #include "state/app_state.h"
 
 namespace {
 
-// What --read-any lets through that `copy` holds, read in a session of its
-// own; empty when it would refuse the file too.
+// What --read-any lets through that `copy` holds, read into a fresh record;
+// empty when it would refuse the file too.
 std::string differences(const RecordFile& copy) {
   if (!copy.ok()) return "";
-  Session session;
+  resetAppState();
   app.readAny = 1;
-  if (!session.read(copy.path()).empty()) return "";
+  if (openRecord(copy.path())) return "";
   std::string what;
   auto add = [&](const std::string& part) { what += (what.empty() ? "" : "; ") + part; };
   if (copy.how().find("gzip") != std::string::npos) add("it is compressed with gzip");
@@ -46,16 +47,34 @@ DemArgument::~DemArgument() {
   for (const std::string& made : madeFiles_) forgetOnSignal(made);
 }
 
-std::string DemArgument::open(Session& session, bool paint) {
+std::string DemArgument::read() {
+  return open([this] {
+    resetAppState();
+    app.readAny = readAny_ ? 1 : 0;
+    const char* refusal = openRecord(readPath());
+    return std::string(refusal ? refusal : "");
+  });
+}
+
+std::string DemArgument::show(Session& session) {
+  return open([&] {
+    app.readAny = readAny_ ? 1 : 0;
+    return session.open(readPath());
+  });
+}
+
+std::string DemArgument::open(const std::function<std::string()>& opening) {
   hint_.clear();
   std::error_code code;
   std::string failure;
-  if (copy_ && !copy_->ok()) {
+  if (copy_ && !copy_->ok())
     failure = copy_->error();
-  } else {
-    app.readAny = readAny_ ? 1 : 0;
-    failure = paint ? session.open(readPath()) : session.read(readPath());
-  }
+  else if (readPath().empty())
+    failure = "no DEM file given";
+  else if (readPath().size() >= kPathCapacity)
+    failure = "path longer than 259 characters: " + readPath();
+  else
+    failure = opening();
   if (failure.empty()) return failure;
   if (!std::filesystem::exists(path_, code))
     hint_ = "no such file";

@@ -6,6 +6,7 @@
 // the window shows it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,9 +21,12 @@ class DemArgument {
   ~DemArgument();
   DemArgument(const DemArgument&) = delete;
   DemArgument& operator=(const DemArgument&) = delete;
-  // File, Open on `session` (painted or only read); empty when accepted,
-  // else the message: the window's, or why the layout cannot be read.
-  std::string open(Session& session, bool paint);
+  // Opens the DEM into a fresh record as File, Open does, without a
+  // window; empty when accepted, else the message: the window's, or why the
+  // layout cannot be read.
+  std::string read();
+  // The same through File, Open in `session`'s window, which draws the map.
+  std::string show(Session& session);
   // What the readers open: the path, or the copy in the record layout.
   const std::string& readPath() const { return copy_ ? copy_->path() : path_; }
   // After a refusal: what is different and that --read-any reads it, or
@@ -30,6 +34,7 @@ class DemArgument {
   const std::string& hint() const { return hint_; }
 
  private:
+  std::string open(const std::function<std::string()>& opening);
   std::string path_, hint_;
   bool readAny_;
   std::unique_ptr<RecordFile> copy_;

@@ -21,7 +21,7 @@ struct OptionsScope {
 int exportByDrag(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   Session session;
   DemArgument dem(r.dems[0], r.readAny);
-  std::string failure = dem.open(session, true);
+  std::string failure = dem.show(session);
   if (!failure.empty()) {
     sayRefusal(r.dems[0], failure, dem.hint(), err);
     return 1;

@@ -16,7 +16,6 @@
 #include "cli/export_report.h"
 #include "cli/export_systems.h"
 #include "cli/output_file.h"
-#include "cli/session.h"
 #include "export/export_front_door.h"
 #include "geo/polygon_area.h"
 #include "state/app_state.h"
@@ -185,17 +184,16 @@ ExportSelection selectionOf(const ExportRequest& r, const ColumnArea* area) {
   return s;
 }
 
-// Each DEM read as File, Open reads it (the last stays in the record) and
-// checked against the first; false when one is refused, said on `err`.
-bool readDems(const ExportRequest& r, std::unique_ptr<Session>& session,
-              std::vector<std::unique_ptr<DemArgument>>& arguments, std::vector<Facts>& facts, std::ostream& err) {
+// Each DEM opened into the record as File, Open opens it (the last stays
+// there) and checked against the first; false when one is refused, said on
+// `err`.
+bool readDems(const ExportRequest& r, std::vector<std::unique_ptr<DemArgument>>& arguments, std::vector<Facts>& facts,
+              std::ostream& err) {
   bool several = r.dems.size() > 1;
   for (const std::string& dem : r.dems) {
-    session.reset();  // the old session is gone before the new one starts
-    session = std::make_unique<Session>();
     arguments.push_back(std::make_unique<DemArgument>(dem, r.readAny));
     const DemArgument& argument = *arguments.back();
-    std::string failure = arguments.back()->open(*session, false);
+    std::string failure = arguments.back()->read();
     if (!failure.empty()) {
       sayRefusal(dem, (several ? dem + ": " : "") + failure, argument.hint(), err);
       return false;
@@ -324,10 +322,9 @@ int runExport(const ExportRequest& asked, std::ostream& out, std::ostream& err) 
       return 1;
     }
   // The last file read stays in the record: one DEM's is walked from there.
-  std::unique_ptr<Session> session;
   std::vector<std::unique_ptr<DemArgument>> arguments;  // their copies in the record layout live as long
   std::vector<Facts> facts;
-  if (!readDems(r, session, arguments, facts, err)) return 1;
+  if (!readDems(r, arguments, facts, err)) return 1;
   if (facts.front().arcSeconds && !r.arcSeconds) inDegrees(r, facts.front().extent);
   std::vector<DemExtent> extents;
   ExportJob job;

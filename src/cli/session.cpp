@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "app/main_window.h"
-#include "app/open_command.h"
 #include "resources/resource.h"
 #include "state/app_state.h"
 #include "platform/headless/headless.h"
@@ -25,17 +24,9 @@ Session::~Session() {
   headless::reset();
 }
 
-std::string Session::open(const std::string& path) { return openFile(path, true); }
-std::string Session::read(const std::string& path) { return openFile(path, false); }
-
-std::string Session::openFile(const std::string& path, bool paint) {
-  if (path.empty()) return "no DEM file given";
-  if (path.size() >= kPathCapacity) return "path longer than 259 characters: " + path;
+std::string Session::open(const std::string& path) {
   headless::answerOpen(path);
-  if (paint)
-    SendMessageA(window_, WM_COMMAND, IDM_OPEN, 0);
-  else
-    openDemFile(window_);
+  SendMessageA(window_, WM_COMMAND, IDM_OPEN, 0);
   if (app.fileRejected == 0) return "";
   for (auto& box : headless::messageBoxes())
     if (box.caption == "Error") return box.text;

@@ -1,6 +1,6 @@
-// One run of the program for the command line: a fresh record and headless
-// platform, the main window, and File, Open (which paints an accepted map)
-// answered with a path.
+// The window, headless, for the commands that are about it (render and the
+// dragged selections): a fresh record and headless platform, the main
+// window, and File, Open (which paints an accepted map) answered with a path.
 #pragma once
 
 #include <string>
@@ -18,14 +18,10 @@ class Session {
   // the error box it showed, or a description of why nothing was opened;
   // empty when the file was accepted.
   std::string open(const std::string& path);
-  // The same reading and checks, the map left unpainted: for a file whose
-  // header facts are wanted, not its picture.
-  std::string read(const std::string& path);
   // Writes the client area as a PNG; false when it cannot be written.
   bool writePng(const std::string& path) const;
   HWND window() const { return window_; }
 
  private:
-  std::string openFile(const std::string& path, bool paint);
   HWND window_ = nullptr;
 };

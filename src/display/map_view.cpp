@@ -4,7 +4,7 @@
 #include "state/wrap_int.h"
 #include "display/banner_text.h"
 #include "display/elevation_plot.h"
-#include "display/map_layout.h"
+#include "dem/map_layout.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "state/app_state.h"
-#include "display/map_layout.h"
+#include "dem/map_layout.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "dem/open_record.h"
 #include "export/export_front_door.h"
 #include "export/point_writer.h"
 #include "test_support.h"
@@ -122,7 +123,7 @@ TEST_F(FrontDoor, EveryFieldThroughEveryEngine) {
                  {"grid on 3", ExportJob::Engine::Grid, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(session->read(c.datums ? datumPath : path), "");  // the record's walk reads the record's file
+    ASSERT_EQ(openRecord(c.datums ? datumPath : path), nullptr);  // the record's walk reads the record's file
     ExportSource source = sourceOfRecord();
     std::string expected;
     ExportOutcome reference;
@@ -172,7 +173,7 @@ TEST_F(FrontDoor, EveryFieldThroughEveryEngine) {
 TEST_F(FrontDoor, EachEngineSaysWhichFileEndedEarly) {
   std::string whole = slurp(wideDem().write(fixture::tempPath("whole.dem")));
   std::string cut = writeBytes(fixture::tempPath("cut.dem"), whole.substr(0, 1024 + 99 * 2048 + 700));
-  ASSERT_EQ(session->read(cut), "");
+  ASSERT_EQ(openRecord(cut), nullptr);
   for (ExportJob::Engine engine : {ExportJob::Engine::RecordWalk, ExportJob::Engine::Grid}) {
     ExportJob job;
     job.sources = {sourceOfRecord()};

@@ -6,7 +6,9 @@
 #include <zlib.h>
 
 #include "fuzz_support.h"
+#include "dem/open_record.h"
 #include "input/record_copy.h"
+#include "state/app_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -21,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   RecordFile copy(path);
   if (copy.ok()) {
-    Session& session = fuzz::freshSession();
+    resetAppState();
     app.readAny = 1;
-    session.read(copy.path());
+    openRecord(copy.path());
   }
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "display/map_layout.h"
+#include "dem/map_layout.h"
 
 #include "state/app_state.h"
 #include "dem/conversions.h"
