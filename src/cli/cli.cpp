@@ -171,7 +171,14 @@ int decimalsOf(double resolution) {
   return 9;
 }
 
-int info(const std::string& dem, bool json, bool readAny, bool arcSeconds, std::ostream& out, std::ostream& err) {
+// What info is asked, beyond the DEM.
+struct InfoOptions {
+  bool json = false, readAny = false, arcSeconds = false;
+  bool verify = false;  // every elevation read, not the profile headers alone
+};
+
+int info(const std::string& dem, const InfoOptions& o, std::ostream& out, std::ostream& err) {
+  const bool json = o.json, readAny = o.readAny, arcSeconds = o.arcSeconds;
   DemArgument argument(dem, readAny);
   std::string failure = argument.read();
   if (!failure.empty()) {
@@ -185,7 +192,10 @@ int info(const std::string& dem, bool json, bool readAny, bool arcSeconds, std::
     return 1;
   }
   const std::string& file = argument.readPath();
-  ProfileCensus census = censusOfProfiles(file, gridOfRecord(), CensusDepth::Elevations);
+  // The profile headers cost a read each: what an export checks before it
+  // writes. Every elevation is the whole file, read only when asked.
+  ProfileCensus census =
+      censusOfProfiles(file, gridOfRecord(), o.verify ? CensusDepth::Elevations : CensusDepth::Headers);
   warnCutShort(dem, census, err);
   const int zDecimals = decimalsOf(app.exactVertRes);
   // The coordinate system the header names, where PROJ knows it.
@@ -214,6 +224,7 @@ int info(const std::string& dem, bool json, bool readAny, bool arcSeconds, std::
     j["spacing"] = {{"x", placement.spacingX}, {"y", placement.spacingY}, {"z", placement.spacingZ}};
     j["profiles"] = {{"promised", census.promised}, {"whole", census.whole}};
     j["endedEarly"] = census.cutShort();
+    j["checked"] = o.verify ? "elevations" : "headers";
     j["damaged"] = census.damage.found() ? nlohmann::json{{"profile", census.damage.profile},
                                                            {"byte", census.damage.byte},
                                                            {"reason", census.damage.reason}}
@@ -371,7 +382,10 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
               "none; a rejected file prints its message on standard error and exits with status 1.");
   infoCommand->add_option("DEM", dem, "The DEM file to open")->required();
   infoCommand->add_flag("--read-any", readAny, readAnyHelp);
-  bool arcSeconds = false;
+  bool arcSeconds = false, verify = false;
+  infoCommand->add_flag("--verify", verify,
+                        "Read every elevation too and warn of the first that is no number (the whole file); by "
+                        "default each profile header is checked, as an export checks them before it writes");
   infoCommand->add_flag("--arc-seconds", arcSeconds,
                         "An arc-second grid's corners in arc-seconds as the file holds them; by default in degrees");
   infoCommand->add_flag("--json", json,
@@ -503,7 +517,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     int status = cli.exit(e, out, err);  // 0 for --help, CLI11's own codes otherwise
     return status == 0 ? 0 : kUsageError;
   }
-  if (*infoCommand) return info(dem, json, readAny, arcSeconds, out, err);
+  if (*infoCommand) return info(dem, {json, readAny, arcSeconds, verify}, out, err);
   if (*renderCommand) return render(dem, png, readAny, err);
   if (*exportCommand) {
     auto given = [&](const char* option) { return exportCommand->get_option(option)->count() > 0; };

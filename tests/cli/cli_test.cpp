@@ -56,7 +56,8 @@ TEST(Cli, InfoJsonHoldsTheStateFields) {
   CliRun run = cli({"info", "--json", bannerDem()});
   ASSERT_EQ(run.status, 0);
   auto j = nlohmann::json::parse(run.out);
-  EXPECT_EQ(j.size(), 40u);
+  EXPECT_EQ(j.size(), 41u);
+  EXPECT_EQ(j["checked"], "headers");
   EXPECT_EQ(j["profiles"], (nlohmann::json{{"promised", 1}, {"whole", 1}}));
   EXPECT_EQ(j["endedEarly"], false);
   EXPECT_EQ(j["damaged"], nullptr);

@@ -68,14 +68,23 @@ TEST_F(DamagedFiles, AreReportedByInfoAndRefusedByEveryExport) {
     EXPECT_EQ(headless::messageBoxes().back().text, said);  // the window checks as the command line does
     EXPECT_EQ(slurp(out), "");
 
-    // info: shown as far as it goes, with a warning; in --json where.
+    // info: shown as far as it goes, with a warning; in --json where. It
+    // checks the profile headers as an export does before it writes; with
+    // --verify every elevation too.
+    const bool inHeaders = std::string(c.damage).find("the elevation") == std::string::npos;
     CliRun info = cli({"info", dem});
     EXPECT_EQ(info.status, 0);
+    if (inHeaders)
+      EXPECT_NE(info.err.find("tarnwick-cli: warning: " + said + "\n"), std::string::npos) << info.err;
+    else
+      EXPECT_EQ(info.err, "");
+    info = cli({"info", "--verify", dem});
     EXPECT_NE(info.err.find("tarnwick-cli: warning: " + found + "\n"), std::string::npos) << info.err;
     EXPECT_EQ(info.err.find("ends early"), std::string::npos) << info.err;
-    info = cli({"info", "--json", dem});
+    info = cli({"info", "--json", "--verify", dem});
     auto j = nlohmann::json::parse(info.out);
     EXPECT_EQ(j["endedEarly"], false);
+    EXPECT_EQ(j["checked"], "elevations");
     EXPECT_EQ(found, dem + " is damaged: profile " + std::to_string(int(j["damaged"]["profile"])) + ", byte " +
                         std::to_string(std::int64_t(j["damaged"]["byte"])) + ": " +
                         std::string(j["damaged"]["reason"]));
