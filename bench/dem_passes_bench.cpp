@@ -12,7 +12,7 @@
 #include "cli/session.h"
 #include "state/app_state.h"
 #include "dem/profile_cursor.h"
-#include "export/point_writer.h"
+#include "export/window_save.h"
 #include "fixture/dem_fixture.h"
 #include "platform/headless/headless.h"
 

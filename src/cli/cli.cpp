@@ -25,7 +25,7 @@
 #include "cli/output_file.h"
 #include "geo/coordinates.h"
 #include "export/export_dialog.h"
-#include "export/point_writer.h"
+#include "export/window_save.h"
 #include "platform/headless/headless.h"
 
 namespace {

@@ -2,21 +2,12 @@
 
 #include "cli/dem_argument.h"
 #include "cli/export_report.h"
+#include "cli/export_run.h"
 #include "cli/session.h"
-#include "export/point_writer.h"
+#include "export/window_save.h"
 #include "platform/headless/headless.h"
 #include "resources/resource.h"
 #include "state/app_state.h"
-
-namespace {
-
-// The window's export options for the length of one drag, off after it.
-struct OptionsScope {
-  explicit OptionsScope(const WindowExportOptions& options) { setWindowExportOptions(options); }
-  ~OptionsScope() { setWindowExportOptions({}); }
-};
-
-}  // namespace
 
 int exportByDrag(const ExportRequest& r, std::ostream& out, std::ostream& err) {
   Session session;
@@ -26,21 +17,20 @@ int exportByDrag(const ExportRequest& r, std::ostream& out, std::ostream& err) {
     sayRefusal(r.dems[0], failure, dem.hint(), err);
     return 1;
   }
-  bool csv = r.format == "csv";
-  std::size_t boxesBefore = headless::messageBoxes().size();
-  headless::answerSave(r.out);
   HWND window = session.window();
-  OptionsScope options({r.skipsVoids(), r.header, r.toStandardOutput()});
   bool rectangle = !r.dragRect.empty();
   const std::vector<int>& p = rectangle ? r.dragRect : r.dragCircle;
   SendMessageA(window, WM_COMMAND, rectangle ? IDM_RECTANGLE : IDM_CIRCLE, 0);
+  // Dialog 102 takes the separator and the thinning as the user gives them;
+  // its Save is the command line's, so it is left by Cancel.
   bool dialogShown = false;
-  std::string thin = std::to_string(r.thin);
+  std::int16_t thin = 0;
   headless::answerDialog([&](HWND dialog) {
     dialogShown = true;
-    headless::clickButton(dialog, csv ? IDC_COMMA : IDC_SPACE);
-    headless::typeInto(dialog, IDC_REMOVE, thin);
-    headless::clickButton(dialog, IDOK);
+    headless::typeInto(dialog, IDC_REMOVE, std::to_string(r.thin));
+    BOOL translated;
+    thin = static_cast<std::int16_t>(GetDlgItemInt(dialog, IDC_REMOVE, &translated, FALSE));
+    headless::clickButton(dialog, IDCANCEL);
   });
   headless::press(window, p[0], p[1]);
   headless::move(window, p[2], p[3]);
@@ -50,20 +40,11 @@ int exportByDrag(const ExportRequest& r, std::ostream& out, std::ostream& err) {
         << (rectangle ? "fewer than 6 columns or rows" : "the circle does not fit the map or is too small") << '\n';
     return 1;
   }
-  const auto& boxes = headless::messageBoxes();
-  for (std::size_t i = boxesBefore; i < boxes.size(); ++i) {
-    if (boxes[i].caption == "File Saved") {
-      if (!r.json && !r.toStandardOutput())
-        out << boxes[i].text << '\n';  // the window's own words
-      else
-        reportCompletion(r, app.outPath, lastWindowExport(), unitsOfRecord(), out, err);  // the name the Save dialog gave
-      return 0;
-    }
-    if (boxes[i].caption == "Error") {
-      err << boxes[i].text << '\n';
-      return 1;
-    }
-  }
-  err << "tarnwick-cli: nothing was written (no output file chosen)\n";
-  return 1;
+  app.removeCount = thin;
+  app.csvFormat = r.format == "csv" ? 1 : 0;
+  ExportJob job = jobOfRecord();
+  job.skipVoids = r.skipsVoids();
+  job.headerLine = r.header;
+  job.threads = r.threads;
+  return writeExport(r, job, {unitsOfRecord(), nullptr, app.totalPoints}, out, err);
 }

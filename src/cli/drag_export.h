@@ -1,7 +1,7 @@
-// tarnwick-cli export --drag-rect / --drag-circle: the window's own path,
-// as a user takes it: the map opened, a press, one move and a release, the
-// Write File As dialog answered, the Save dialog answered; its message box
-// says how it went.
+// tarnwick-cli export --drag-rect / --drag-circle: a selection made as a
+// user makes it in the window (the map opened, a press, one move and a
+// release, dialog 102 shown with its estimate), then the record's job
+// written as the window's Save writes it, to exactly the output named.
 #pragma once
 
 #include <ostream>

@@ -4,18 +4,14 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "cli/dem_argument.h"
 #include "cli/drag_export.h"
 #include "cli/export_format.h"
 #include "cli/export_report.h"
 #include "cli/export_systems.h"
-#include "cli/output_file.h"
+#include "cli/export_run.h"
+#include "points/same_file.h"
 #include "export/export_front_door.h"
 #include "geo/polygon_area.h"
 #include "state/app_state.h"
@@ -122,42 +118,6 @@ void inDegrees(ExportRequest& r, const DemExtent& dem) {
   if (r.selectionSystem.empty() && inValues && !r.all) r.selectionSystem = named;
 }
 
-// The share done as the tools of the trade print it, 0...10...20... 100 - done.:
-// a number at each tenth, a dot at each fortieth between.
-class ProgressDots {
- public:
-  explicit ProgressDots(std::ostream& err) : err_(err) {}
-  void operator()(double share) {
-    int step = static_cast<int>(share * 40 + 1e-9);
-    for (; printed_ < step && printed_ < 40; ++printed_) {
-      int next = printed_ + 1;
-      if (printed_ == 0 && !started_) err_ << "0", started_ = true;
-      if (next % 4 == 0)
-        err_ << (next == 40 ? "100 - done.\n" : std::to_string(next / 4 * 10));
-      else
-        err_ << '.';
-    }
-    err_.flush();
-  }
-  // Ends a line cut short by a failure, so that its message stands alone.
-  void end() {
-    if (started_ && printed_ < 40) err_ << '\n';
-  }
-
- private:
-  std::ostream& err_;
-  int printed_ = 0;
-  bool started_ = false;
-};
-
-bool errorIsTerminal() {
-#if defined(_WIN32)
-  return _isatty(_fileno(stderr));
-#else
-  return isatty(STDERR_FILENO);
-#endif
-}
-
 // A datum shift good to worse than a metre, or to no known accuracy, is said.
 void sayAccuracy(const TransformQuality& q, std::ostream& err) {
   if (q.exact || (q.accuracy >= 0 && q.accuracy <= 1)) return;
@@ -254,121 +214,83 @@ OutputDescription describe(const ExportRequest& r, const ExportJob& job, const S
   return d;
 }
 
-// Says how the export ended; returns the exit status. A regular file that
-// failed was not written at all: the message says so, and how many points
-// a device, a pipe or standard output received.
-int report(const ExportRequest& r, const OutputFile& output, const ExportOutcome& outcome, const OutputDescription& units,
-           std::ostream& stdOut, std::ostream& err) {
-  std::string name = r.toStandardOutput() ? "standard output" : r.out;
-  bool skipVoids = r.skipsVoids();
-  auto wentOut = [&](const char* before) {
-    return output.direct() ? std::to_string(outcome.written) + " points written" + before + " to " + name
-                           : name + " left as it was (the " + std::to_string(outcome.written) + " points" + before +
-                                 " not kept)";
-  };
-  switch (outcome.failure) {
-    case ExportOutcome::Failure::None: break;
-    case ExportOutcome::Failure::NotOneGrid: err << "tarnwick-cli: " << outcome.error << '\n'; return 1;
-    case ExportOutcome::Failure::Damaged: err << "tarnwick-cli: " << outcome.error << "; " << wentOut("") << '\n'; return 1;
-    default: err << outcome.failureText(name, r.dems[0]) << '\n'; return 1;
-  }
-  if (!outcome.notTransformed.empty()) {
-    err << "tarnwick-cli: " << outcome.notTransformed << "; " << wentOut(" before it") << '\n';
-    return 1;
-  }
-  if (outcome.endedEarly) {
-    err << "The DEM file ended early.\n" << (output.direct() ? outcome.completion(name, skipVoids) : wentOut(""))
-        << '\n';
-    return 1;
-  }
-  reportCompletion(r, r.out, outcome, units, stdOut, err);
-  return 0;
+// What an export made of a request holds while it runs: the job and what
+// it points into (the DEMs' copies, the polygon, the systems).
+struct PlannedExport {
+  ExportJob job;
+  std::vector<std::unique_ptr<DemArgument>> arguments;  // their copies in the record layout live as long
+  std::unique_ptr<PolygonArea> polygon;
+  Systems systems;
+  std::optional<CoordinateSystem> written;  // the system of the written points, for LAS and a .prj
+  std::int64_t posts = 0;
+};
+
+// The DEMs named more than once, or named as the output; empty when none.
+std::string namedTwice(const ExportRequest& r) {
+  for (std::size_t i = 0; i < r.dems.size(); ++i)
+    for (std::size_t j = i + 1; j < r.dems.size(); ++j)
+      if (sameFile(r.dems[i], r.dems[j])) return "tarnwick-cli: " + r.dems[i] + " and " + r.dems[j] + " are the same file";
+  for (const std::string& dem : r.dems)
+    if (!r.toStandardOutput() && sameFile(r.out, dem))
+      return ExportOutcome::failureWords(ExportOutcome::Failure::ReplacesDem, r.out);
+  return "";
 }
 
-}  // namespace
-
-// The DEMs, each read as File, Open reads it and checked against the
-// first, made one job for the front door.
-int runExport(const ExportRequest& asked, std::ostream& out, std::ostream& err) {
-  ExportRequest r = asked;  // an arc-second grid's takes its degrees (below)
-  std::unique_ptr<PolygonArea> polygon;
-  if (!r.polygon.empty()) {
-    std::string error;
-    polygon = PolygonArea::read(r.polygon, error);
-    if (!polygon) {
-      err << "tarnwick-cli: " << error << '\n';
-      return 1;
-    }
-  }
-  if (r.dragged()) return exportByDrag(r, out, err);
+// The DEMs read and checked against each other and against the selection,
+// the systems prepared: the job, with what it points into. False when the
+// request is refused (said on `err`). An arc-second grid's request takes
+// its degrees.
+bool planExport(ExportRequest& r, PlannedExport& plan, std::ostream& err) {
+  std::unique_ptr<PolygonArea>& polygon = plan.polygon;
   if (polygon && geoJsonSystem(r.polygon) == std::optional<std::string>("OGC:CRS84")) {
     std::string swapped = notLongitudeLatitude(r.polygon, *polygon);
     if (!swapped.empty()) {
       err << "tarnwick-cli: " << swapped << '\n';
-      return 1;
+      return false;
     }
   }
-
-  const std::string& output = r.out;
-  for (std::size_t i = 0; i < r.dems.size(); ++i)
-    for (std::size_t j = i + 1; j < r.dems.size(); ++j)
-      if (sameFile(r.dems[i], r.dems[j])) {
-        err << "tarnwick-cli: " << r.dems[i] << " and " << r.dems[j] << " are the same file\n";
-        return 1;
-      }
-  for (const std::string& dem : r.dems)
-    if (!r.toStandardOutput() && sameFile(output, dem)) {
-      err << "The point file would replace the DEM file it is read from:\n" << output << '\n';
-      return 1;
-    }
   // The last file read stays in the record: one DEM's is walked from there.
-  std::vector<std::unique_ptr<DemArgument>> arguments;  // their copies in the record layout live as long
   std::vector<Facts> facts;
-  if (!readDems(r, arguments, facts, err)) return 1;
+  if (!readDems(r, plan.arguments, facts, err)) return false;
   if (facts.front().arcSeconds && !r.arcSeconds) inDegrees(r, facts.front().extent);
   std::vector<DemExtent> extents;
-  ExportJob job;
+  ExportJob& job = plan.job;
   for (const Facts& f : facts) job.sources.push_back(f.source), extents.push_back(f.extent);
-  std::string hint = longitudeLatitudeHint(r, polygon.get(), extents);
-  if (!hint.empty()) {
-    err << "tarnwick-cli: " << hint << '\n';
-    return 1;
-  }
-  std::string outside = outsideEveryDem(r, polygon.get(), extents);
-  if (!outside.empty()) {
-    err << "tarnwick-cli: " << outside << '\n';
-    return 1;
-  }
-  Systems systems;
+  plan.posts = postsOf(facts);
+  for (const std::string& refusal :
+       {longitudeLatitudeHint(r, polygon.get(), extents), outsideEveryDem(r, polygon.get(), extents)})
+    if (!refusal.empty()) {
+      err << "tarnwick-cli: " << refusal << '\n';
+      return false;
+    }
+  Systems& systems = plan.systems;
   // GeoJSON is longitude and latitude by its definition (or the system its
   // crs names): placing it takes the DEMs' system, as --t-srs and --s-srs do.
   if (r.inSystems() || (polygon && geoJsonSystem(r.polygon))) {
     std::string failure = prepareSystems(r, extents, polygon.get(), systems);
     if (!failure.empty()) {
       err << "tarnwick-cli: " << failure << '\n';
-      return 1;
+      return false;
     }
   }
   if (systems.selectionBox) {
     std::string outside = foreignSelectionOutside(*systems.selectionBox, extents, systems.demArea);
     if (!outside.empty()) {
       err << "tarnwick-cli: " << outside << '\n';
-      return 1;
+      return false;
     }
   }
   if (systems.transform) sayAccuracy(systems.transform->quality(), err);
-  // The system of the written points, for a LAS file's record and a .prj.
-  std::optional<CoordinateSystem> written;
   if ((r.format == "las" || r.prj) && coordinatesBuiltIn()) {
     std::string why;
-    written = outputSystem(r, extents, systems, why);
-    if (!written && r.prj) {
+    plan.written = outputSystem(r, extents, systems, why);
+    if (!plan.written && r.prj) {
       err << "tarnwick-cli: --prj: " << why << '\n';
-      return 1;
+      return false;
     }
   } else if (r.prj) {
     err << "tarnwick-cli: --prj: " << coordinatesMissing() << '\n';
-    return 1;
+    return false;
   }
   const ColumnArea* area = systems.area ? systems.area.get() : polygon.get();
   job.selection = selectionOf(r, area);
@@ -383,37 +305,39 @@ int runExport(const ExportRequest& asked, std::ostream& out, std::ostream& err) 
   job.transform = systems.transform.get();
   job.decimals = systems.decimals;
   job.fractions = facts.front().arcSeconds;
-  prepareFormat(r, extents, polygon.get(), systems, written, job);
-  constexpr std::int64_t kLongExport = 4000000;  // posts
-  std::shared_ptr<ProgressDots> dots;
-  if (r.progress || (errorIsTerminal() && postsOf(facts) > kLongExport)) {
-    dots = std::make_shared<ProgressDots>(err);
-    job.progress = [dots](double share) { (*dots)(share); };
-  }
-  OutputFile file(r.toStandardOutput() ? "" : output);
-  if (!r.toStandardOutput()) job.output = file.writePath();
+  prepareFormat(r, extents, polygon.get(), systems, plan.written, job);
   job.threads = r.threads;
   // One thread walks one DEM as the record's walk does, the window's walk of
   // any file: the reference every other way is held to. The window writes
   // no LAS or PNEZD: those take the fastest walk on one thread too (the
   // grid engine for a regular grid, which writes the record walk's bytes).
   if (r.threads == 1 && job.format == PointFormat::Text) job.engine = ExportJob::Engine::RecordWalk;
-  ExportOutcome outcome = runExportJob(job);
-  if (dots) dots->end();
-  std::string why;
-  bool whole = outcome.failure == ExportOutcome::Failure::None && outcome.notTransformed.empty() && !outcome.endedEarly;
-  if (whole && !file.commit(why)) {
-    err << "The point file could not be written:\n" << output << "\n" << why << '\n';
-    return 1;
-  }
-  if (whole && outcome.written == 0 && outcome.voidsSkipped == 0)
-    err << "tarnwick-cli: warning: the selection holds no post of the DEMs\n";
-  if (whole && r.prj) {
-    std::string failure = writePrj(output, *written);
-    if (!failure.empty()) {
-      err << "tarnwick-cli: " << failure << '\n';
+  return true;
+}
+
+}  // namespace
+
+// The request's own checks, its job planned (each DEM opened as File, Open
+// opens it and checked against the first), then written. A dragged
+// selection is made in the window and written the same way.
+int runExport(const ExportRequest& asked, std::ostream& out, std::ostream& err) {
+  ExportRequest r = asked;  // an arc-second grid's takes its degrees
+  PlannedExport plan;
+  if (!r.polygon.empty()) {
+    std::string error;
+    plan.polygon = PolygonArea::read(r.polygon, error);
+    if (!plan.polygon) {
+      err << "tarnwick-cli: " << error << '\n';
       return 1;
     }
   }
-  return report(r, file, outcome, describe(r, job, systems), out, err);
+  std::string twice = namedTwice(r);
+  if (!twice.empty()) {
+    err << twice << '\n';
+    return 1;
+  }
+  if (r.dragged()) return exportByDrag(r, out, err);
+  if (!planExport(r, plan, err)) return 1;
+  ExportWriting writing{describe(r, plan.job, plan.systems), r.prj ? &*plan.written : nullptr, plan.posts};
+  return writeExport(r, plan.job, writing, out, err);
 }

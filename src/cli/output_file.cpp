@@ -53,8 +53,3 @@ bool OutputFile::commit(std::string& why) {
   temporary_.clear();
   return why.empty();
 }
-
-bool sameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
-}

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "points/same_file.h"  // what every caller asks before it writes
+
 class OutputFile {
  public:
   // `path` empty: standard output.
@@ -28,8 +30,3 @@ class OutputFile {
  private:
   std::string path_, temporary_;
 };
-
-// Whether two paths name one file (a relative path, "..", a symbolic or
-// hard link): same file identity, not same text. An output that is one of
-// its DEMs would destroy what it is made from.
-bool sameFile(const std::string& a, const std::string& b);

@@ -124,7 +124,12 @@ std::string profileDamageText(const std::string& file, const ProfileDamage& dama
 ProfileCensus censusOfProfiles(const std::string& path, const ProfileGrid& grid, CensusDepth depth) {
   ProfileCensus census;
   census.promised = grid.columnCount;
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::ifstream in;
+  // A profile header is read where it lies, a few bytes a profile: the
+  // stream's usual 8 KiB a seek would read the whole file of a large grid.
+  char buffer[kProfileHeader];
+  if (depth == CensusDepth::Headers) in.rdbuf()->pubsetbuf(buffer, sizeof buffer);
+  in.open(path, std::ios::binary | std::ios::ate);
   if (!in) return census;
   const std::int64_t size = in.tellg();
   FirstProfile first;

@@ -3,7 +3,7 @@
 #include "resources/resource.h"
 #include "state/app_state.h"
 #include "state/wrap_int.h"
-#include "export/point_writer.h"
+#include "export/window_save.h"
 
 namespace {
 

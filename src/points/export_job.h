@@ -131,7 +131,7 @@ struct ExportOutcome {
   std::vector<std::string> filesWalked;  // west to east by their first column
   // Why nothing (or not all) was written, when something failed before or
   // after the walk.
-  enum class Failure { None, NotOneGrid, OutputUnwritable, DemUnopenable, Damaged };
+  enum class Failure { None, NotOneGrid, OutputUnwritable, DemUnopenable, Damaged, ReplacesDem };
   Failure failure = Failure::None;
   std::string error;                 // NotOneGrid: which files, and where; Damaged: which file, profile and byte
   bool byGrid = false;               // the grid engine wrote it (else the record's walk)
@@ -141,10 +141,15 @@ struct ExportOutcome {
   // and the command line say them; empty for none (and for NotOneGrid,
   // whose words are `error`).
   std::string failureText(const std::string& outputName, const std::string& demName) const {
-    switch (failure) {
+    return failure == Failure::Damaged ? error : failureWords(failure, outputName, demName);
+  }
+  // The same for a failure met before the job runs (the output is the DEM,
+  // or cannot be created).
+  static std::string failureWords(Failure f, const std::string& outputName, const std::string& demName = "") {
+    switch (f) {
       case Failure::OutputUnwritable: return "The point file could not be written:\n" + outputName;
       case Failure::DemUnopenable: return "The DEM file could not be opened:\n" + demName;
-      case Failure::Damaged: return error;
+      case Failure::ReplacesDem: return "The point file would replace the DEM file it is read from:\n" + outputName;
       default: return "";
     }
   }
@@ -158,4 +163,7 @@ struct ExportOutcome {
   // Nothing more is written: after a point that could not be transformed,
   // or in a damaged file.
   bool stopped() const { return !notTransformed.empty() || !damaged.empty(); }
+  // Every post asked for was written: no failure, no point left
+  // untransformed, no file that ended early. Only a whole export is kept.
+  bool whole() const { return failure == Failure::None && notTransformed.empty() && !endedEarly; }
 };

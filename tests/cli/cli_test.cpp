@@ -8,6 +8,7 @@
 
 #include "cli/cli_run.h"
 #include "dem/header_reader.h"
+#include "resources/resource.h"
 #include "test_support.h"
 
 namespace {
@@ -179,6 +180,59 @@ TEST(Cli, ExportWritesTheSelectionAndPrintsTheCompletionMessage) {
 
   run = cli({"export", path, "--circle", "500000", "4100000", "30", "-o", out + ".csv"});
   EXPECT_EQ(run.out, "3 points written to " + out + ".csv\n");
+}
+
+using DragThroughTheFrontDoor = SessionTest;
+
+// A drag on the command line makes its selection in the window, as a user
+// does, and writes the record's job as the window's Save writes it: the
+// same bytes and counts, to exactly the output named (no extension added).
+TEST_F(DragThroughTheFrontDoor, WritesWhatTheWindowsSaveWrites) {
+  struct Case {
+    const char* name;
+    bool rectangle;
+    int x0, y0, x1, y1;
+    bool csv;
+    int thin;
+  } cases[] = {
+      {"rectangle, comma", true, 440, 40, 520, 660, true, 0},
+      {"rectangle, space, thinned", true, 450, 100, 510, 600, false, 3},
+      {"circle, comma", false, 480, 350, 510, 350, true, 0},
+      {"circle, space, thinned", false, 480, 300, 500, 300, false, 1},
+  };
+  // Voids among the posts: both write them as the window does.
+  std::string dem = utmGrid(40, 300, 3, 7).write(fixture::tempPath("drag.dem"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ASSERT_EQ(session->open(dem), "");
+    std::string saved = fixture::tempPath("saved.csv");
+    std::filesystem::remove(saved);
+    SendMessageA(session->window(), WM_COMMAND, c.rectangle ? IDM_RECTANGLE : IDM_CIRCLE, 0);
+    headless::answerDialog([&](HWND dialog) {
+      headless::clickButton(dialog, c.csv ? IDC_COMMA : IDC_SPACE);
+      headless::typeInto(dialog, IDC_REMOVE, std::to_string(c.thin));
+      headless::clickButton(dialog, IDOK);
+    });
+    headless::answerSave(saved);
+    headless::press(session->window(), c.x0, c.y0);
+    headless::move(session->window(), c.x1, c.y1);
+    headless::release(session->window(), c.x1, c.y1);
+    ASSERT_EQ(headless::messageBoxes().back().caption, "File Saved");
+    std::string windowSaid = headless::messageBoxes().back().text;
+
+    std::string out = fixture::tempPath("dragged");  // no extension: written as named
+    std::filesystem::remove(out);
+    CliRun run = cli({"export", dem, c.rectangle ? "--drag-rect" : "--drag-circle", std::to_string(c.x0),
+                      std::to_string(c.y0), std::to_string(c.x1), std::to_string(c.y1), "--format",
+                      c.csv ? "csv" : "txt", "--thin", std::to_string(c.thin), "-o", out});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(out + (c.csv ? ".csv" : ".txt")));
+    EXPECT_TRUE(slurp(out) == slurp(saved)) << c.name;
+    EXPECT_GT(slurp(out).size(), 0u);
+    std::string count = windowSaid.substr(0, windowSaid.find(' '));
+    EXPECT_EQ(run.out, count + " points written to " + out + "\n");
+  }
 }
 
 TEST(Cli, ExportByDraggingAndItsDroppedSelections) {

@@ -7,7 +7,7 @@
 #include "resources/resource.h"
 #include "cli/cli.h"
 #include "dem/header_reader.h"
-#include "export/point_writer.h"
+#include "export/window_save.h"
 #include "test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_run.h"
-#include "export/point_writer.h"
+#include "export/window_save.h"
 #include "test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "dem/header_reader.h"
-#include "export/point_writer.h"
+#include "export/window_save.h"
 #include "cli/cli_run.h"
 #include "test_support.h"
 

@@ -8,7 +8,7 @@
 
 #include "dem/open_record.h"
 #include "export/export_front_door.h"
-#include "export/point_writer.h"
+#include "export/window_save.h"
 #include "test_support.h"
 
 namespace {
@@ -202,7 +202,9 @@ TEST_F(FrontDoor, TheWindowTakesTheGridEngineForARegularGridOnly) {
     headless::answerSave(out);
     writeSelectedPoints(session->window());
     EXPECT_EQ(headless::messageBoxes().back().caption, "File Saved");
-    EXPECT_EQ(lastWindowExport().byGrid, regularGrid);
+    ExportJob saved = jobOfRecord();  // the job that Save ran, again
+    saved.output = fixture::tempPath("again.csv");
+    EXPECT_EQ(runExportJob(saved).byGrid, regularGrid);
     // The bytes are the record walk's.
     ExportJob job;
     job.sources = {sourceOfRecord()};

@@ -16,7 +16,7 @@
 #include "dem/conversions.h"
 #include "dem/profile_census.h"
 #include "export/export_front_door.h"
-#include "export/point_writer.h"
+#include "export/window_save.h"
 #include "grid/grid_index.h"
 #include "fuzz_support.h"
 #include "platform/headless/headless.h"

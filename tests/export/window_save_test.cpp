@@ -11,7 +11,7 @@
 #include "dem/conversions.h"
 #include "export/export_dialog.h"
 #include "points/elevation_text.h"
-#include "export/point_writer.h"
+#include "export/window_save.h"
 #include "platform/dialogs/resources.h"
 #include "test_support.h"
 
