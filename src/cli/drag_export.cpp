@@ -10,9 +10,12 @@
 #include "state/app_state.h"
 
 int exportByDrag(const ExportRequest& r, std::ostream& out, std::ostream& err) {
+  // The window takes the press, the move and the release; the pixels are
+  // placed by the map's layout, which opening the record computes: the map
+  // itself need not be drawn first.
   Session session;
   DemArgument dem(r.dems[0], r.readAny);
-  std::string failure = dem.show(session);
+  std::string failure = dem.read();
   if (!failure.empty()) {
     sayRefusal(r.dems[0], failure, dem.hint(), err);
     return 1;
