@@ -86,6 +86,6 @@ COLORREF elevationColour(float v) {
 
 void plotElevations(HDC dc) {
   app.demStream.open(app.demPath);
-  walkProfiles(app.drawSkip, [] {}, [dc] { plotElevation(dc); });
+  walkProfiles(Thinning(app.drawSkip), [] {}, [dc] { plotElevation(dc); });
   app.demStream.close();
 }

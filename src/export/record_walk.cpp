@@ -6,7 +6,6 @@
 #include "dem/profile_walk.h"
 #include "points/post_decision.h"
 #include "state/app_state.h"
-#include "state/text_field.h"
 
 void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
   outcome.filesWalked = {job.sources.front().named()};
@@ -15,7 +14,6 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
     outcome.failure = ExportOutcome::Failure::DemUnopenable;
     return;
   }
-  copyText(app.separator, job.separator == ',' ? "," : " ");
   PostDecision decision(job);
   const ExportSource& source = job.sources.front();
   ElevationRule rule{app.vertRes, source.exactVertRes, app.convertFeet, zFactor(source, job.zUnit), 0, job.zDecimals};
@@ -24,7 +22,7 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
   char zText[kElevationText];
   bool cutShort = false;
   walkProfiles(
-      job.thin,
+      Thinning(job.thin),
       [&] {
         decision.endColumn(app.outStream, outcome);
         if (job.progress && !cutShort && !app.demStream.failed() && !outcome.stopped())
@@ -34,8 +32,7 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
         decision.beginColumn(app.profileX);
       },
       [&] {
-        app.outsideCount = static_cast<std::int16_t>(decision.outside(app.profileX, app.pointY));
-        if (app.outsideCount != 0 || outcome.stopped()) return;
+        if (decision.outside(app.profileX, app.pointY) != 0 || outcome.stopped()) return;
         // The post's six characters, unless the end of the file cut them off.
         app.demStream.read(app.fieldText, kElevationWidth);
         if (app.demStream.endOfFile()) {

@@ -37,7 +37,7 @@ struct ElevationCursor {
 class ColumnWalker {
  public:
   ColumnWalker(const GridIndex& index, const ExportJob& job, WalkTexts& texts)
-      : index_(index), streams_(index.files.size()), decision_(job), thin_(std::max<std::int16_t>(job.thin, 0)),
+      : index_(index), streams_(index.files.size()), decision_(job), thin_(job.thin),
         spacingY_(job.sources.empty() ? 0.0f : job.sources[0].exactSpacingY), fractions_(job.fractions),
         texts_(texts) {
     texts_.rows.fractions = fractions_;
@@ -69,7 +69,7 @@ class ColumnWalker {
   const GridIndex& index_;
   std::vector<std::unique_ptr<DemStream>> streams_;
   PostDecision decision_;
-  std::int16_t thin_;
+  Thinning thin_;
   float spacingY_;
   bool fractions_;
   WalkTexts& texts_;
@@ -109,7 +109,6 @@ inline bool ColumnWalker::readFromOthers(const std::vector<const Holder*>& holdi
 template <class Sink>
 void ColumnWalker::column(std::int64_t column, Sink& sink) {
   if (decision_.stopped(counts)) return;  // nothing after a point that could not be transformed
-  const std::int64_t n = thin_, step = n + 1;
   std::vector<Holder> holders;
   for (std::size_t i = 0; i < index_.files.size(); ++i) {
     const GridFile& f = index_.files[i];
@@ -160,10 +159,10 @@ void ColumnWalker::column(std::int64_t column, Sink& sink) {
     const ElevationRule& rule = primary.file->ruleOf(*primary.profile);
     ElevationCursor cursor;
     cursor.place(*primary.profile, from - primary.profile->firstRow);
-    std::int64_t skipped = (from - firstRow) % step;  // rows passed over since the last visited one
+    std::int64_t passed = thin_.passedOver(from - firstRow);  // rows passed over since the last visited one
     for (std::int64_t row = from; row < to; ++row, ++k) {
       const CoordinateText& y = texts_.rows.at(k);
-      if (skipped == n && decision_.outside(first.x, y.value) == 0) {
+      if (thin_.visitsAfter(passed) && decision_.outside(first.x, y.value) == 0) {
         Elevation z;
         FieldRead found = texts_.fields.read(*primary.stream, cursor.position, rule, z);
         if (found == FieldRead::Damaged) {
@@ -187,7 +186,7 @@ void ColumnWalker::column(std::int64_t column, Sink& sink) {
           counts.endedEarly = true;
         }
       }
-      skipped = skipped == n ? 0 : skipped + 1;
+      passed = thin_.next(passed);
       cursor.step();
     }
   }

@@ -125,16 +125,15 @@ std::vector<std::string> GridIndex::filesWalked() const {
   return paths;
 }
 
-std::vector<std::int64_t> GridIndex::visitedColumns(std::int16_t thin) const {
+std::vector<std::int64_t> GridIndex::visitedColumns(Thinning thin) const {
   std::vector<std::int64_t> columns;
   for (const GridFile& f : files)
     for (const auto& entry : f.byColumn) columns.push_back(entry.first);
   std::sort(columns.begin(), columns.end());
   columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
-  const std::int64_t step = std::int64_t(thin) + 1;
   std::vector<std::int64_t> visited;
   for (std::int64_t column : columns)
-    if ((column - columns.front()) % step == thin) visited.push_back(column);
+    if (thin.visits(column - columns.front())) visited.push_back(column);
   return visited;
 }
 

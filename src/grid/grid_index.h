@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dem/thinning.h"
 #include "points/elevation_text.h"
 #include "points/export_job.h"
 
@@ -48,7 +49,7 @@ struct GridIndex {
   // The files with posts, west to east by their first column.
   std::vector<std::string> filesWalked() const;
   // The columns thinning by `thin` keeps, west to east.
-  std::vector<std::int64_t> visitedColumns(std::int16_t thin) const;
+  std::vector<std::int64_t> visitedColumns(Thinning thin) const;
   // The most posts a profile has.
   std::int64_t longestColumn() const;
 };

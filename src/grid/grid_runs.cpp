@@ -251,7 +251,7 @@ void writeInParallel(const GridIndex& index, const ExportJob& job, const std::ve
 void writeGrid(const GridIndex& index, const ExportJob& job, OutStream& out, ExportOutcome& outcome) {
   outcome.byGrid = true;
   outcome.filesWalked = index.filesWalked();
-  std::vector<std::int64_t> visited = index.visitedColumns(std::max<std::int16_t>(job.thin, 0));
+  std::vector<std::int64_t> visited = index.visitedColumns(Thinning(job.thin));
 #if defined(TARNWICK_TBB)
   if (job.threads > 1 && visited.size() > 1) return writeInParallel(index, job, visited, out, outcome);
 #endif

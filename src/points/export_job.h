@@ -66,7 +66,7 @@ struct ExportSelection {
   const ColumnArea* area = nullptr;  // the caller's; each walker decides with a clone of its own
 
   // The bound tests a rectangle's or circle's post at (x, y) fails, as the
-  // record's outsideCount counts them: 0 inside.
+  // window counts them: 0 inside.
   int outside(double x, double y) const {
     if (shape == Shape::Rectangle) return (minX > x) + (maxX < x) + (minY > y) + (maxY < y);
     // The true distance: no 16-bit reduction of dx and dy.

@@ -63,8 +63,6 @@ struct AppFields {
   std::int16_t blockCount = 0;
   std::int16_t columnIndex = 0;
   std::int16_t rowIndex = 0;
-  std::int16_t columnSkip = 0;
-  std::int16_t skipCount = 0;
   float profileX = 0;
   float pointY = 0;
   // The profile's local datum elevation: its elevations are the stored
@@ -96,8 +94,6 @@ struct AppFields {
   // Export options
   std::int16_t csvFormat = 0;
   std::int16_t removeCount = 0;
-  char separator[2] = {};
-  std::int16_t outsideCount = 0;
 
   // Scratch texts. zText and fieldText are larger than the six-digit form
   // needs so that any single-precision elevation keeps all its digits.
