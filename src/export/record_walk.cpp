@@ -45,9 +45,7 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
                                                                elevationFieldReason(app.fieldText)});
           return;
         }
-        z.length = rule.text(z.stored, zText);
-        z.text = zText;
-        if (valuesOnly) z.shown = textValue(zText, z.length);
+        describeElevation(rule, zText, z, valuesOnly);
         decision.write(app.outStream, x, CoordinateText::of(app.pointY, job.fractions), z, outcome);
       });
   decision.endColumn(app.outStream, outcome);

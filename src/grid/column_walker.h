@@ -177,7 +177,7 @@ void ColumnWalker::column(std::int64_t column, Sink& sink) {
           const ElevationRule* source = &rule;
           read = readFromOthers(holding, row, read, z.stored, source, counts.damaged);
           if (!counts.damaged.empty()) return;
-          ElevationFields::describe(*source, otherText, z);
+          describeElevation(*source, otherText, z);
         }
         if (read) {
           decision_.write(sink, x, y, z, counts);

@@ -81,14 +81,6 @@ class ElevationFields {
     return readField(stream, position, source, out);
   }
 
-  // The text of the elevation `z.stored` gives by `source`, formed in `text`,
-  // and the value it gives.
-  static void describe(const ElevationRule& source, char (&text)[kElevationText], Elevation& z) {
-    z.length = source.text(z.stored, text);
-    z.text = text;
-    z.shown = textValue(text, z.length);
-  }
-
  private:
   // Six bytes of blanks, then an optional minus before a digit other than a
   // lone zero, then digits to the end: what the read and the parse make of
@@ -112,7 +104,7 @@ class ElevationFields {
   [[gnu::noinline]] FieldRead describeWhole(std::int32_t whole, const ElevationRule& source, Elevation& out) {
     Entry& e = entries_[static_cast<std::uint32_t>(whole) & (kSlots - 1)];
     out.stored = double(whole);
-    describe(source, scratch_, out);
+    describeElevation(source, scratch_, out);
     e.whole = out.length > sizeof e.text ? kNoWhole : whole;  // vast elevations are formed each time
     e.source = &source;
     e.length = static_cast<std::uint8_t>(std::min<std::size_t>(out.length, sizeof e.text));
@@ -129,7 +121,7 @@ class ElevationFields {
     stream.read(text, kElevationWidth);
     if (stream.endOfFile()) return FieldRead::Ended;
     if (!readElevationField(text, kElevationWidth, out.stored)) return FieldRead::Damaged;
-    describe(source, scratch_, out);
+    describeElevation(source, scratch_, out);
     return FieldRead::Value;
   }
   static constexpr std::size_t kSlots = 8192;

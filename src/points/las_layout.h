@@ -7,6 +7,7 @@
 // Every field is little-endian, as the layout defines it.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <climits>
 #include <cstdint>
@@ -100,6 +101,24 @@ inline void writePoint(char* p, const std::int32_t (&xyz)[3]) {
 #endif
     std::memcpy(p + (i < 3 ? 8 * i : kPointBytes - 8), &word, 8);
   }
+}
+
+// `s` to the nearest 32-bit integer, ties to even (nearbyint's rounding in
+// the default mode, without its call: it runs for every LAS point); false
+// where no 32-bit integer is nearest. Adding 1.5 * 2^52 leaves a double no
+// fraction bits; below 2^31 - 1 in magnitude the nearest integer is a 32-bit
+// one, and the last half unit above it is checked.
+inline bool nearestInt32(double s, std::int32_t& out) {
+  constexpr double kShift = 6755399441055744.0;
+  if (std::fabs(s) < 2147483647.0) {
+    out = static_cast<std::int32_t>((s + kShift) - kShift);
+    return true;
+  }
+  if (!(s > -2147483649.0 && s < 2147483648.0)) return false;  // far beyond, or not a number
+  const double q = (s + kShift) - kShift;
+  if (q > INT32_MAX || q < INT32_MIN) return false;
+  out = static_cast<std::int32_t>(q);
+  return true;
 }
 
 }  // namespace las

@@ -70,6 +70,16 @@ struct Elevation {
   double shown = 0;  // the value its text gives: all a LAS point takes of it
 };
 
+// The elevation `z.stored` gives by `rule`, as both engines write it: its
+// text formed in `text`, and (`withValue`: for a file that holds numbers)
+// the value the text gives.
+inline void describeElevation(const ElevationRule& rule, char (&text)[kElevationText], Elevation& z,
+                              bool withValue = true) {
+  z.length = rule.text(z.stored, text);
+  z.text = text;
+  if (withValue) z.shown = textValue(text, z.length);
+}
+
 // A PNEZD line without its number (the output stream numbers the lines in
 // the order they reach the file): northing (y), easting (x), the elevation
 // and the description.

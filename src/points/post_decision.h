@@ -8,7 +8,6 @@
 // A new option of the export is one field in the job and one decision here.
 #pragma once
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -19,24 +18,6 @@
 #include "points/coordinate_text.h"
 #include "points/export_job.h"
 #include "points/point_line.h"
-
-// `s` to the nearest 32-bit integer, ties to even (nearbyint's rounding in
-// the default mode, without its call: it runs for every LAS point); false
-// where no 32-bit integer is nearest. Adding 1.5 * 2^52 leaves a double no
-// fraction bits; below 2^31 - 1 in magnitude the nearest integer is a 32-bit
-// one, and the last half unit above it is checked.
-inline bool nearestInt32(double s, std::int32_t& out) {
-  constexpr double kShift = 6755399441055744.0;
-  if (std::fabs(s) < 2147483647.0) {
-    out = static_cast<std::int32_t>((s + kShift) - kShift);
-    return true;
-  }
-  if (!(s > -2147483649.0 && s < 2147483648.0)) return false;  // far beyond, or not a number
-  const double q = (s + kShift) - kShift;
-  if (q > INT32_MAX || q < INT32_MIN) return false;
-  out = static_cast<std::int32_t>(q);
-  return true;
-}
 
 // One walker's (one thread's) decisions: its own area and transformation.
 class PostDecision {
@@ -122,11 +103,11 @@ class PostDecision {
   [[gnu::noinline]] bool writeLasPoint(Sink& sink, double x, double y, double z, ExportOutcome& counts) {
     if (x != lastX_) {  // a column's posts share their x: made an integer once
       lastX_ = x;
-      xFits_ = nearestInt32((x - frame_.offset[0]) * perUnit_[0], xInteger_);
+      xFits_ = las::nearestInt32((x - frame_.offset[0]) * perUnit_[0], xInteger_);
     }
     std::int32_t v[3] = {xInteger_, 0, 0};
-    if (!xFits_ || !nearestInt32((y - frame_.offset[1]) * perUnit_[1], v[1]) ||
-        !nearestInt32((z - frame_.offset[2]) * perUnit_[2], v[2]))
+    if (!xFits_ || !las::nearestInt32((y - frame_.offset[1]) * perUnit_[1], v[1]) ||
+        !las::nearestInt32((z - frame_.offset[2]) * perUnit_[2], v[2]))
       return beyondTheFrame(x, y, z, counts);
     counts.box.add(v);
     char* p = sink.reserveLine();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "points/post_decision.h"
+#include "points/las_layout.h"
 #include "test_support.h"
 
 TEST(LasInteger, RoundsToTheNearestTiesToEvenAndRefusesWhatDoesNotFit) {
@@ -23,7 +23,7 @@ TEST(LasInteger, RoundsToTheNearestTiesToEvenAndRefusesWhatDoesNotFit) {
   };
   for (const Case& c : cases) {
     std::int32_t integer = 7;
-    ASSERT_EQ(nearestInt32(c.value, integer), c.fits) << c.value;
+    ASSERT_EQ(las::nearestInt32(c.value, integer), c.fits) << c.value;
     if (c.fits) {
       EXPECT_EQ(integer, c.integer) << c.value;
       EXPECT_EQ(double(integer), std::nearbyint(c.value)) << c.value;
