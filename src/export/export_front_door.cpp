@@ -87,7 +87,7 @@ ExportOutcome runExportJob(const ExportJob& job) {
     // Profiles past a file's end are no posts of the grid: it ended early
     // all the same, as the record's walk finds it on its way.
     for (const GridFile& f : grid->files)
-      if (f.cutShort && !outcome.endedEarly) outcome.endedEarly = true, outcome.endedEarlyIn = f.source->named();
+      if (f.cutShort) outcome.endedEarlyAt(f.source->named());
   } else
     walkRecord(job, outcome);
   if (job.format == PointFormat::Las) {  // its counts and bounds, now known

@@ -50,9 +50,8 @@ void walkRecord(const ExportJob& job, ExportOutcome& outcome) {
       });
   decision.endColumn(app.outStream, outcome);
   // A file shorter than its profiles say fails the stream on the way.
-  outcome.endedEarly = cutShort || app.demStream.failed();
+  if (cutShort || app.demStream.failed()) outcome.endedEarlyAt(job.sources.front().named());
   // The share done stops where a failure stopped the walk.
   if (job.progress && !outcome.endedEarly && !outcome.stopped()) job.progress(1.0);
-  if (outcome.endedEarly) outcome.endedEarlyIn = job.sources.front().named();
   app.demStream.close();
 }

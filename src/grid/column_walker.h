@@ -182,8 +182,7 @@ void ColumnWalker::column(std::int64_t column, Sink& sink) {
         if (read) {
           decision_.write(sink, x, y, z, counts);
         } else {
-          if (!counts.endedEarly) counts.endedEarlyIn = primary.file->source->named();
-          counts.endedEarly = true;
+          counts.endedEarlyAt(primary.file->source->named());
         }
       }
       passed = thin_.next(passed);

@@ -163,6 +163,22 @@ struct ExportOutcome {
   // Nothing more is written: after a point that could not be transformed,
   // or in a damaged file.
   bool stopped() const { return !notTransformed.empty() || !damaged.empty(); }
+  // A post asked for lay past the end of `file`: the export ended early
+  // (the first such file is named).
+  void endedEarlyAt(const std::string& file) {
+    if (!endedEarly) endedEarlyIn = file;
+    endedEarly = true;
+  }
+  // The counts of a run of the same export (written after this one's posts)
+  // added: what stopped the first run that stopped stays.
+  void add(const ExportOutcome& run) {
+    written += run.written;
+    voidsSkipped += run.voidsSkipped;
+    if (run.endedEarly) endedEarlyAt(run.endedEarlyIn);
+    if (notTransformed.empty()) notTransformed = run.notTransformed;
+    if (damaged.empty()) damaged = run.damaged;
+    box.add(run.box);
+  }
   // Every post asked for was written: no failure, no point left
   // untransformed, no file that ended early. Only a whole export is kept.
   bool whole() const { return failure == Failure::None && notTransformed.empty() && !endedEarly; }

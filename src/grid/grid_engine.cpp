@@ -39,13 +39,7 @@ void writeOnOneThread(const GridIndex& index, const ExportJob& job, const std::v
     if (walker.counts.stopped()) break;  // nothing more is written: the share done stops here
     if (job.progress) job.progress(double(i + 1) / double(visited.size()));
   }
-  outcome.written = walker.counts.written;
-  outcome.voidsSkipped = walker.counts.voidsSkipped;
-  outcome.endedEarly = walker.counts.endedEarly;
-  outcome.endedEarlyIn = walker.counts.endedEarlyIn;
-  outcome.notTransformed = walker.counts.notTransformed;
-  outcome.damaged = walker.counts.damaged;
-  outcome.box = walker.counts.box;
+  outcome.add(walker.counts);
 }
 
 #if defined(TARNWICK_TBB)
@@ -199,13 +193,7 @@ struct WriteRun : Stage {
     if (!p.total.stopped()) {  // nothing after a point that could not be transformed, or damage
       const LineBuffer& lines = p.nextNumber ? run->numbered : run->text;
       p.out.writeBlock(lines.data(), lines.size());
-      p.total.written += counts.written;
-      p.total.voidsSkipped += counts.voidsSkipped;
-      if (!p.total.endedEarly) p.total.endedEarlyIn = counts.endedEarlyIn;
-      p.total.endedEarly = p.total.endedEarly || counts.endedEarly;
-      p.total.notTransformed = counts.notTransformed;
-      p.total.damaged = counts.damaged;
-      p.total.box.add(counts.box);
+      p.total.add(counts);
       if (p.job.progress) p.job.progress(double(run->to) / double(p.visited.size()));
     }
     {
