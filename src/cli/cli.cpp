@@ -1,7 +1,6 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include "display/banner_text.h"
 #include "cli/export_command.h"
 #include "cli/export_format.h"
+#include "cli/number_text.h"
 #include "cli/output_file.h"
 #include "geo/coordinates.h"
 #include "export/export_dialog.h"
@@ -29,15 +29,6 @@
 #include "platform/headless/headless.h"
 
 namespace {
-
-// A float as the shortest text that reads back as the same single-precision
-// value; JSON has no infinities or NaN, so those become null.
-nlohmann::json single(float value) {
-  if (!std::isfinite(value)) return nullptr;
-  char text[64];
-  auto result = std::to_chars(text, text + sizeof text, value);
-  return nlohmann::json::parse(std::string(text, result.ptr));
-}
 
 nlohmann::json stateJson() {
   nlohmann::json j;
@@ -51,34 +42,27 @@ nlohmann::json stateJson() {
   j["verticalDatum"] = app.verticalDatum;
   j["gridSpacingX"] = app.gridSpacingX;
   j["gridSpacingY"] = app.gridSpacingY;
-  j["vertRes"] = single(app.vertRes);
+  j["vertRes"] = singleJson(app.vertRes);
   j["minX"] = app.minX;
   j["maxX"] = app.maxX;
   j["minY"] = app.minY;
   j["maxY"] = app.maxY;
   j["extentX"] = app.extentX;
   j["extentY"] = app.extentY;
-  j["minElevation"] = single(app.minElevation);
-  j["maxElevation"] = single(app.maxElevation);
+  j["minElevation"] = singleJson(app.minElevation);
+  j["maxElevation"] = singleJson(app.maxElevation);
   j["columnCount"] = app.columnCount;
   j["totalPoints"] = app.totalPoints;
   j["mapCenterX"] = app.mapCenterX;
   j["mapCenterY"] = app.mapCenterY;
-  j["mapScale"] = single(app.mapScale);
+  j["mapScale"] = singleJson(app.mapScale);
   j["mapLeft"] = app.mapLeft;
   j["mapRight"] = app.mapRight;
   j["mapTop"] = app.mapTop;
   j["mapBottom"] = app.mapBottom;
-  j["elevationRange"] = single(app.elevationRange);
+  j["elevationRange"] = singleJson(app.elevationRange);
   j["drawSkip"] = app.drawSkip;
   return j;
-}
-
-// A header's real in plain digits, as many as it holds (up to 15).
-std::string number(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  return text;
 }
 
 // A code's name, or the code itself where it names nothing known.
@@ -238,8 +222,8 @@ int info(const std::string& dem, const InfoOptions& o, std::ostream& out, std::o
   const char* cornerNames[4] = {"south-west", "north-west", "north-east", "south-east"};
   out << "Corners:";
   for (int i = 0; i < 4; ++i)
-    out << (i ? "," : "") << ' ' << cornerNames[i] << ' ' << number(placement.cornerX[i]) << ' '
-        << number(placement.cornerY[i]);
+    out << (i ? "," : "") << ' ' << cornerNames[i] << ' ' << headerNumber(placement.cornerX[i]) << ' '
+        << headerNumber(placement.cornerY[i]);
   out << '\n';
   out << "Horizontal datum: " << named(horizontalDatumName(codes.datum), codes.datum) << '\n';
   out << "Vertical datum: " << named(verticalDatumName(codes.verticalDatum), codes.verticalDatum) << '\n';
@@ -247,10 +231,10 @@ int info(const std::string& dem, const InfoOptions& o, std::ostream& out, std::o
       << (degrees ? " (corners and exports in degrees)" : "") << ", z in "
       << named(unitName(codes.elevationUnit), codes.elevationUnit)
       << (app.convertFeet == 1 ? " (exported as metres)" : "") << '\n';
-  out << "Spacing: x " << number(placement.spacingX) << ", y " << number(placement.spacingY) << ", z "
-      << number(placement.spacingZ) << '\n';
+  out << "Spacing: x " << headerNumber(placement.spacingX) << ", y " << headerNumber(placement.spacingY) << ", z "
+      << headerNumber(placement.spacingZ) << '\n';
   if (zDecimals > 1)
-    out << "Precision: the z resolution " << number(app.exactVertRes) << " is finer than the elevation text's one "
+    out << "Precision: the z resolution " << headerNumber(app.exactVertRes) << " is finer than the elevation text's one "
         << "decimal; export --z-decimals " << zDecimals << " writes it whole\n";
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "cli/export_report.h"
 #include "cli/export_systems.h"
 #include "cli/export_run.h"
+#include "cli/number_text.h"
 #include "points/same_file.h"
 #include "export/export_front_door.h"
 #include "geo/polygon_area.h"
@@ -29,19 +30,14 @@ struct Facts {
 };
 
 std::string difference(const Facts& a, const Facts& b) {
-  auto number = [](double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
-    return std::string(text);
-  };
   if (a.groundUnit != b.groundUnit) return "their ground unit (" + a.groundUnit + " and " + b.groundUnit + ")";
   if (a.system != b.system)
     return "their planimetric system (" + std::to_string(a.system) + " and " + std::to_string(b.system) + ")";
   if (a.zone != b.zone) return "their zone (" + std::to_string(a.zone) + " and " + std::to_string(b.zone) + ")";
   if (a.source.exactSpacingX != b.source.exactSpacingX)
-    return "their x spacing (" + number(a.source.exactSpacingX) + " and " + number(b.source.exactSpacingX) + ")";
+    return "their x spacing (" + measureNumber(a.source.exactSpacingX) + " and " + measureNumber(b.source.exactSpacingX) + ")";
   if (a.source.exactSpacingY != b.source.exactSpacingY)
-    return "their y spacing (" + number(a.source.exactSpacingY) + " and " + number(b.source.exactSpacingY) + ")";
+    return "their y spacing (" + measureNumber(a.source.exactSpacingY) + " and " + measureNumber(b.source.exactSpacingY) + ")";
   return "";
 }
 
@@ -49,12 +45,6 @@ std::int64_t postsOf(const std::vector<Facts>& facts) {
   std::int64_t posts = 0;
   for (const Facts& f : facts) posts += f.posts;
   return posts;
-}
-
-std::string plain(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.10g", value);
-  return buffer;
 }
 
 // A selection in the DEMs' own units that lies wholly outside all of them,
@@ -70,9 +60,9 @@ std::string outsideEveryDem(const ExportRequest& r, const PolygonArea* polygon, 
     all.minX = std::min(all.minX, e.minX), all.minY = std::min(all.minY, e.minY);
     all.maxX = std::max(all.maxX, e.maxX), all.maxY = std::max(all.maxY, e.maxY);
   }
-  return "the selection (x " + plain(minX) + " to " + plain(maxX) + ", y " + plain(minY) + " to " + plain(maxY) +
-         ") lies outside every DEM (" + (dems.size() > 1 ? "their extent: x " : "its extent: x ") + plain(all.minX) +
-         " to " + plain(all.maxX) + ", y " + plain(all.minY) + " to " + plain(all.maxY) + ")";
+  return "the selection (x " + placeNumber(minX) + " to " + placeNumber(maxX) + ", y " + placeNumber(minY) + " to " + placeNumber(maxY) +
+         ") lies outside every DEM (" + (dems.size() > 1 ? "their extent: x " : "its extent: x ") + placeNumber(all.minX) +
+         " to " + placeNumber(all.maxX) + ", y " + placeNumber(all.minY) + " to " + placeNumber(all.maxY) + ")";
 }
 
 // A selection in another system whose box on the DEMs' grid meets none of
@@ -82,8 +72,8 @@ std::string foreignSelectionOutside(const std::array<double, 4>& box, const std:
   for (const DemExtent& e : dems)
     if (!(box[2] < e.minX || box[0] > e.maxX || box[3] < e.minY || box[1] > e.maxY)) return "";
   return std::string("the selection lies outside every DEM (") + (dems.size() > 1 ? "their" : "its") +
-         " extent in longitude and latitude: " + plain(area.west) + " to " + plain(area.east) + ", " +
-         plain(area.south) + " to " + plain(area.north) + ")";
+         " extent in longitude and latitude: " + placeNumber(area.west) + " to " + placeNumber(area.east) + ", " +
+         placeNumber(area.south) + " to " + placeNumber(area.north) + ")";
 }
 
 // A GeoJSON polygon in longitude and latitude whose positions cannot be:
@@ -92,8 +82,8 @@ std::string notLongitudeLatitude(const std::string& file, const PolygonArea& pol
   if (std::fabs(polygon.minX()) <= 180 && std::fabs(polygon.maxX()) <= 180 && std::fabs(polygon.minY()) <= 90 &&
       std::fabs(polygon.maxY()) <= 90)
     return "";
-  return file + ": its positions are no longitude and latitude (longitude " + plain(polygon.minX()) + " to " +
-         plain(polygon.maxX()) + ", latitude " + plain(polygon.minY()) + " to " + plain(polygon.maxY()) +
+  return file + ": its positions are no longitude and latitude (longitude " + placeNumber(polygon.minX()) + " to " +
+         placeNumber(polygon.maxX()) + ", latitude " + placeNumber(polygon.minY()) + " to " + placeNumber(polygon.maxY()) +
          "): GeoJSON gives longitude first, then latitude; are the two swapped?";
 }
 
@@ -121,8 +111,7 @@ void inDegrees(ExportRequest& r, const DemExtent& dem) {
 // A datum shift good to worse than a metre, or to no known accuracy, is said.
 void sayAccuracy(const TransformQuality& q, std::ostream& err) {
   if (q.exact || (q.accuracy >= 0 && q.accuracy <= 1)) return;
-  char accuracy[48] = "no known accuracy";
-  if (q.accuracy >= 0) std::snprintf(accuracy, sizeof accuracy, "about %g m", q.accuracy);
+  std::string accuracy = q.accuracy >= 0 ? "about " + measureNumber(q.accuracy) + " m" : "no known accuracy";
   err << "tarnwick-cli: x and y are shifted to the target's datum by " << q.operation << ", good to " << accuracy
       << (q.passedOver.empty() ? "" : "; " + q.passedOver) << '\n';
 }
