@@ -77,7 +77,10 @@ std::string checkHeader(const char* h, std::int32_t index, const ProfileGrid& gr
   double x = 0, y = 0;
   if (!real(kXField, x)) return "its x reads " + field(kXField);
   if (!real(kYField, y)) return "its first post's y reads " + field(kYField);
-  if (index == 0) first.x = x, first.y = y;
+  if (index == 0) {
+    first.x = x;
+    first.y = y;
+  }
   // A spacing that is no step (0, negative, not finite) puts no grid to check against.
   auto onGrid = [](double value, double origin, double spacing) {
     if (!(spacing > 0) || !std::isfinite(spacing)) return true;
@@ -100,7 +103,10 @@ std::string checkHeader(const char* h, std::int32_t index, const ProfileGrid& gr
 std::int64_t firstBadElevation(const std::vector<char>& data, std::int32_t count) {
   std::int64_t block = 0, inBlock = kProfileHeader;
   for (std::int32_t i = 0; i < count; ++i, inBlock += kElevationWidth) {
-    if (inBlock + kElevationWidth > kBlockData) block += kBlockSize, inBlock = 0;  // over the filler to the next block
+    if (inBlock + kElevationWidth > kBlockData) {  // over the filler to the next block
+      block += kBlockSize;
+      inBlock = 0;
+    }
     if (!isElevationField(data.data() + block + inBlock, kElevationWidth)) return block + inBlock;
   }
   return -1;

@@ -275,7 +275,10 @@ std::optional<CoordinateSystem> projGeographicOf(const CoordinateSystem& system,
                           : nullptr);
   if (inDegrees) {
     CoordinateSystem known = identified(c.ctx, inDegrees.pj);
-    if (!known.code.empty()) s.code = known.code, s.name = known.name;
+    if (!known.code.empty()) {
+      s.code = known.code;
+      s.name = known.name;
+    }
   }
   return s;
 }
@@ -364,7 +367,10 @@ const Object* mostAccurate(PJ_CONTEXT* ctx, const std::vector<Object>& ops) {
   double bestAccuracy = -1;
   for (const Object& op : ops) {
     double a = accuracyOf(ctx, op.pj);
-    if (!best || (a >= 0 && (bestAccuracy < 0 || a < bestAccuracy))) best = &op, bestAccuracy = a;
+    if (!best || (a >= 0 && (bestAccuracy < 0 || a < bestAccuracy))) {
+      best = &op;
+      bestAccuracy = a;
+    }
   }
   return best;
 }

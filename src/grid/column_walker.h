@@ -30,7 +30,10 @@ struct ElevationCursor {
   }
   void step() {
     position += kElevationWidth;
-    if (position == blockEnd) position += kBlockSize - kBlockData, blockEnd += kBlockSize;
+    if (position == blockEnd) {
+      position += kBlockSize - kBlockData;
+      blockEnd += kBlockSize;
+    }
   }
 };
 

@@ -106,7 +106,10 @@ struct NextRun : Stage {
     } else {
       {
         std::lock_guard<std::mutex> hold(p.writtenLock);
-        if (!p.written.empty()) run = p.written.back(), p.written.pop_back();
+        if (!p.written.empty()) {
+          run = p.written.back();
+          p.written.pop_back();
+        }
       }
       if (!run) {
         run = p.runs.emplace_back(std::make_unique<Run>()).get();

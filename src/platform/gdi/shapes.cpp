@@ -44,8 +44,18 @@ PixelSet ellipseOutline(long x0, long y0, long x1, long y1) {
   do {
     outline.insert({x1, y0}), outline.insert({x0, y0}), outline.insert({x0, y1}), outline.insert({x1, y1});
     std::int64_t e2 = 2 * error;
-    if (e2 >= dx) ++x0, --x1, dx += 8 * b * b, error += dx;
-    if (e2 <= dy) ++y0, --y1, dy += 8 * a * a, error += dy;
+    if (e2 >= dx) {
+      ++x0;
+      --x1;
+      dx += 8 * b * b;
+      error += dx;
+    }
+    if (e2 <= dy) {
+      ++y0;
+      --y1;
+      dy += 8 * a * a;
+      error += dy;
+    }
   } while (x0 <= x1);
   while (y0 - y1 <= b) {  // a flat ellipse stops early: finish its tips
     outline.insert({x0 - 1, y0}), outline.insert({x1 + 1, y0++});
@@ -134,8 +144,14 @@ BOOL WINAPI LineTo(HDC dc, int x, int y) {
   while (!(x0 == x && y0 == y)) {
     line.insert({x0, y0});
     long e2 = 2 * error;
-    if (e2 >= dy) error += dy, x0 += sx;
-    if (e2 <= dx) error += dx, y0 += sy;
+    if (e2 >= dy) {
+      error += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      error += dx;
+      y0 += sy;
+    }
   }
   plotAll(dc, line, dc->pen ? dc->pen->colour : 0);
   dc->current = {x, y};
