@@ -40,10 +40,11 @@ def relief(n):
     return np.round(z + rng.normal(0, 6, (n, n))).astype(np.int16)
 
 
-def make_dem(path, n, window=None):
-    """The n x n relief as a DEM file; `window` (column, row from the north,
-    width, height) cuts a tile out of it, on the same grid."""
-    z = relief(n)
+def make_dem(path, n, window=None, z=None):
+    """The n x n relief (or `z`, made once for many tiles) as a DEM file;
+    `window` (column, row from the north, width, height) cuts a tile out of
+    it, on the same grid."""
+    z = relief(n) if z is None else z
     col, row, width, height = window or (0, 0, n, n)
     z = z[row:row + height, col:col + width]
     tif = path + ".tif"
@@ -74,6 +75,24 @@ def make_tiles(data, n):
             make_dem(path, n, (col, row, n - half if col else half + 1, n - half if row else half + 1))
         paths.append(path)
     return paths
+
+
+def make_collection(data, n=3601, per_side=10):
+    """per_side x per_side tiles of the n x n relief, (n - 1) / per_side + 1
+    posts a side, sharing their edges, and a VRT over them for GDAL (made once)."""
+    step = (n - 1) // per_side
+    paths, z = [], None
+    for row in range(per_side):
+        for col in range(per_side):
+            path = os.path.join(data, "quad-%d-%d.dem" % (col, row))
+            if not os.path.exists(path):
+                z = relief(n) if z is None else z
+                make_dem(path, n, (col * step, row * step, step + 1, step + 1), z)
+            paths.append(path)
+    vrt = os.path.join(data, "quads.vrt")
+    if not os.path.exists(vrt):
+        subprocess.run(["gdalbuildvrt", "-q", vrt] + paths, check=True)
+    return paths, vrt
 
 
 def make_polygon(path, n, vertices=1000):
@@ -113,8 +132,12 @@ def timed(command):
     for the file system's work on what the commands before it wrote (freeing
     the file it replaces, writing back gigabytes of earlier outputs), which
     grows with the size of their files, not with its own work."""
-    output = command[command.index("-o") + 1] if "-o" in command else command[-1]
-    if os.path.isfile(output):
+    output = None
+    if "-o" in command:
+        output = command[command.index("-o") + 1]
+    elif os.path.basename(command[0]) in ("gdal_translate", "tarnwick_floor_export"):
+        output = command[-1]
+    if output and os.path.isfile(output):
         os.remove(output)
     os.sync()
     with tempfile.NamedTemporaryFile() as report:
@@ -193,13 +216,14 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--before", help="another build whose export and render are timed beside")
+    parser.add_argument("--small-only", action="store_true", help="only the small work (info, a small selection)")
     args = parser.parse_args()
     cli = os.path.join(args.build, "src", "tarnwick-cli")
     floor = os.path.join(args.build, "bench", "tarnwick_floor_export")
     data = os.path.join(args.build, "bench-data")
     os.makedirs(data, exist_ok=True)
     failed = False
-    for n in SIZES:
+    for n in () if args.small_only else SIZES:
         dem = os.path.join(data, "terrain-%d.dem" % n)
         if not os.path.exists(dem):
             make_dem(dem, n)
@@ -328,7 +352,57 @@ def main():
         problem = check_agreement(out + ".csv", out + ".xyz")
         print("  exports agree with GDAL's: " + ("yes, every point" if not problem else "NO: " + problem))
         failed = failed or bool(problem)
+    failed = bench_small_work(args, cli, data) or failed
     return 1 if failed else 0
+
+
+def bench_small_work(args, cli, data):
+    """What costs little and should: the facts of a DEM against the program's
+    own start-up, and a 100 m square out of 100 tiles against GDAL's
+    -projwin over a prebuilt VRT. Returns whether outputs disagreed."""
+    dem = os.path.join(data, "terrain-3601.dem")
+    if not os.path.exists(dem):
+        make_dem(dem, 3601)
+    tiles, vrt = make_collection(data)
+    # 4 x 4 posts inside one tile: x0 and y0 on the grid, 90 m on.
+    x0, y0 = ORIGIN[0] + 30 * 1900, ORIGIN[1] + 30 * 1900
+    out = os.path.join(data, "square")
+    square = ["--rect", str(int(x0)), str(int(y0)), str(int(x0 + 100)), str(int(y0 + 100))]
+    commands = {
+        "--version": [cli, "--version"],
+        "info": [cli, "info", dem],
+        "100 tiles, 100 m square": [cli, "export"] + tiles + square + ["-o", out + ".csv"],
+        "gdal_translate -projwin": ["gdal_translate", "-q", "-of", "XYZ", "-projwin", str(x0 - 15), str(y0 + 105),
+                                    str(x0 + 105), str(y0 - 15), vrt, out + ".xyz"],
+    }
+    if args.before:
+        before = os.path.join(args.before, "src", "tarnwick-cli")
+        commands["before: info"] = [before, "info", dem]
+        commands["before: 100 tiles"] = [before, "export"] + tiles + square + ["-o", out + ".before.csv"]
+    runs = {name: [timed(command) for _ in range(args.runs)] for name, command in commands.items()}
+    median = {name: statistics.median(s for s, _ in v) for name, v in runs.items()}
+    peak = {name: max(m for _, m in v) for name, v in runs.items()}
+    print("== small work")
+    for name in commands:
+        print("  %-24s median %7.3f s over %d runs, peak %6.1f MiB" % (name, median[name], len(runs[name]), peak[name]))
+    print("  info of the 3601 file takes %.1f times --version (goal: at most 2), peak %.1f MiB (goal: at most 14)" %
+          (median["info"] / median["--version"], peak["info"]))
+    ours = points(out + ".csv")[0]
+    problem = check_agreement(out + ".csv", out + ".xyz")
+    print("  a 100 m square out of 100 tiles (%d points) takes %.2f times --version; GDAL's -projwin over a VRT "
+          "takes %.1f times ours; agree with GDAL's: %s" %
+          (len(ours), median["100 tiles, 100 m square"] / median["--version"],
+           median["gdal_translate -projwin"] / median["100 tiles, 100 m square"], problem or "yes, every point"))
+    failed = bool(problem)
+    if args.before:
+        same = open(out + ".csv", "rb").read() == open(out + ".before.csv", "rb").read()
+        print("  against the build before: info %.2f, the 100-tile square %.2f of its time (%.1f times faster); "
+              "outputs %s" % (median["info"] / median["before: info"],
+                              median["100 tiles, 100 m square"] / median["before: 100 tiles"],
+                              median["before: 100 tiles"] / median["100 tiles, 100 m square"],
+                              "byte-identical" if same else "DIFFER"))
+        failed = failed or not same
+    return failed
 
 
 if __name__ == "__main__":
