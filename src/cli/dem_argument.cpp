@@ -47,11 +47,11 @@ DemArgument::~DemArgument() {
   for (const std::string& made : madeFiles_) forgetOnSignal(made);
 }
 
-std::string DemArgument::read() {
-  return open([this] {
+std::string DemArgument::read(bool countPosts) {
+  return open([this, countPosts] {
     resetAppState();
     app.readAny = readAny_ ? 1 : 0;
-    const char* refusal = openRecord(readPath());
+    const char* refusal = openRecord(readPath(), countPosts);
     return std::string(refusal ? refusal : "");
   });
 }

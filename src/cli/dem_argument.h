@@ -23,8 +23,9 @@ class DemArgument {
   DemArgument& operator=(const DemArgument&) = delete;
   // Opens the DEM into a fresh record as File, Open does, without a
   // window; empty when accepted, else the message: the window's, or why the
-  // layout cannot be read.
-  std::string read();
+  // layout cannot be read. `countPosts` false: the header alone, for a tile
+  // among many (the export reads the profiles of those it walks).
+  std::string read(bool countPosts = true);
   // The same through File, Open in `session`'s window, which draws the map.
   std::string show(Session& session);
   // What the readers open: the path, or the copy in the record layout.

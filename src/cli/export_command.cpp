@@ -25,7 +25,7 @@ struct Facts {
   std::int32_t system, zone;
   ExportSource source;
   DemExtent extent;
-  std::int64_t posts;  // as its profiles declare them
+  std::int64_t posts;  // as its profiles declare them; a tile's, as its extent holds at its spacings
   bool arcSeconds;     // x and y in arc-seconds (read with --read-any)
 };
 
@@ -133,6 +133,13 @@ ExportSelection selectionOf(const ExportRequest& r, const ColumnArea* area) {
   return s;
 }
 
+// The posts the record's extent holds at its spacings: a tile's, whose
+// profiles are not counted at opening.
+std::int64_t postsInExtent() {
+  if (!(app.exactSpacingX > 0) || !(app.exactSpacingY > 0)) return 0;
+  return std::int64_t(app.columnCount) * (std::int64_t(double(app.extentY) / app.exactSpacingY) + 1);
+}
+
 // Each DEM opened into the record as File, Open opens it (the last stays
 // there) and checked against the first; false when one is refused, said on
 // `err`.
@@ -142,7 +149,8 @@ bool readDems(const ExportRequest& r, std::vector<std::unique_ptr<DemArgument>>&
   for (const std::string& dem : r.dems) {
     arguments.push_back(std::make_unique<DemArgument>(dem, r.readAny));
     const DemArgument& argument = *arguments.back();
-    std::string failure = arguments.back()->read();
+    // A tile's profiles are read by the export where it walks them.
+    std::string failure = arguments.back()->read(!several);
     if (!failure.empty()) {
       sayRefusal(dem, (several ? dem + ": " : "") + failure, argument.hint(), err);
       return false;
@@ -150,8 +158,8 @@ bool readDems(const ExportRequest& r, std::vector<std::unique_ptr<DemArgument>>&
     const std::string& file = argument.readPath();
     HeaderSystem codes = readHeaderSystem(file);
     Facts f{app.groundUnitText, codes.planimetric, app.zone, sourceOfRecord(),
-            {dem, double(app.minX), double(app.minY), double(app.maxX), double(app.maxY), file}, app.totalPoints,
-            codes.planimetric == 0 && codes.groundUnit == 3};
+            {dem, double(app.minX), double(app.minY), double(app.maxX), double(app.maxY), file},
+            several ? postsInExtent() : app.totalPoints, codes.planimetric == 0 && codes.groundUnit == 3};
     f.source.name = dem;
     if (!facts.empty()) {
       std::string differs = difference(facts.front(), f);
@@ -216,9 +224,8 @@ struct PlannedExport {
 
 // The DEMs named more than once, or named as the output; empty when none.
 std::string namedTwice(const ExportRequest& r) {
-  for (std::size_t i = 0; i < r.dems.size(); ++i)
-    for (std::size_t j = i + 1; j < r.dems.size(); ++j)
-      if (sameFile(r.dems[i], r.dems[j])) return "tarnwick-cli: " + r.dems[i] + " and " + r.dems[j] + " are the same file";
+  if (auto same = firstSameFiles(r.dems))
+    return "tarnwick-cli: " + r.dems[same->first] + " and " + r.dems[same->second] + " are the same file";
   for (const std::string& dem : r.dems)
     if (!r.toStandardOutput() && sameFile(r.out, dem))
       return ExportOutcome::failureWords(ExportOutcome::Failure::ReplacesDem, r.out);

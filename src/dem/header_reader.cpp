@@ -125,7 +125,7 @@ void readCorners() {
 
 }  // namespace
 
-const char* readDemFile() {
+const char* readDemFile(bool countPosts) {
   app.demStream.open(app.demPath);
 
   if (!app.readAny && hasLineBreak()) return reject(kLineBreakMessage);
@@ -167,7 +167,8 @@ const char* readDemFile() {
   app.columnCount = wrap16(toInteger(readAt(kColumnCount, kColumnCountWidth)));
 
   if (code == AnyProducer && !usableWithoutProducer()) return reject(kZeroExtentMessage);
-  if (!countProfilePoints()) return reject(kTooLargeMessage);
+  app.totalPoints = 0;
+  if (countPosts && !countProfilePoints()) return reject(kTooLargeMessage);
 
   app.demStream.close();
   return nullptr;

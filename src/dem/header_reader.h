@@ -21,4 +21,9 @@ extern const char* const kProducerSignatures;
 // the text is the caller's. With readAny set, a file of any producer and an
 // arc-second grid are read too, and what no producer's check would have let
 // through (a bad spacing, a count of no profiles) is refused as missing data.
-const char* readDemFile();
+//
+// Counting the posts (totalPoints) walks every profile's header, and refuses
+// a file whose profiles reach past 2 GB. `countPosts` false leaves that to
+// the reader of the profiles (a tile among many, most of which an export
+// may never walk): totalPoints stays 0.
+const char* readDemFile(bool countPosts = true);

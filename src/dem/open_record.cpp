@@ -7,7 +7,7 @@
 
 const char* const kPathTooLongMessage = "path longer than 259 characters";
 
-const char* openRecord(const std::string& path) {
+const char* openRecord(const std::string& path, bool countPosts) {
   if (path.size() >= kPathCapacity) {
     // Cut to fit, it would name another file.
     app.demPath[0] = app.fileTitle[0] = '\0';
@@ -19,7 +19,7 @@ const char* openRecord(const std::string& path) {
   std::size_t slash = path.find_last_of("/\\");
   copyText(app.fileTitle, app.demPath + (slash == std::string::npos ? 0 : slash + 1));
   app.fileRejected = 0;
-  if (const char* rejection = readDemFile()) return rejection;
+  if (const char* rejection = readDemFile(countPosts)) return rejection;
   computeMapLayout();
   return nullptr;
 }

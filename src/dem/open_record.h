@@ -9,5 +9,6 @@
 // file (readDemFile) and, when it is accepted, lays out its map. Null when
 // accepted; else the refusal's text, with fileRejected 1 and mapShown 0. A
 // path longer than the record holds is refused (kPathTooLongMessage).
+// `countPosts` false: the header alone (readDemFile), for a tile among many.
 extern const char* const kPathTooLongMessage;
-const char* openRecord(const std::string& path);
+const char* openRecord(const std::string& path, bool countPosts = true);

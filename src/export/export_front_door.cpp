@@ -13,11 +13,11 @@ namespace {
 // unless the record's walk is asked for, when it gives the record walk's
 // bytes: a regular grid (faster on one thread too: most posts cost it a
 // lookup).
-std::optional<GridIndex> gridFor(const ExportJob& job) {
+std::optional<GridIndex> gridFor(const ExportJob& job, const std::vector<bool>& missed) {
   using Engine = ExportJob::Engine;
   bool single = job.sources.size() == 1;
   if (single && job.engine == Engine::RecordWalk) return std::nullopt;
-  GridIndex index = indexGrid(job.sources, job.zUnit, job.zDecimals);
+  GridIndex index = indexGrid(job.sources, job.zUnit, job.zDecimals, missed);
   if (single && job.engine == Engine::Fastest && !index.regularSingle()) return std::nullopt;
   return index;
 }
@@ -44,11 +44,13 @@ bool openOutput(const ExportJob& job) {
   return app.outStream.good();
 }
 
-// The first damaged profile header of the job's files, in words; empty when
-// every header is where and what the layout says. Checked before the output
-// is opened, so a damaged file costs nothing written.
-std::string damagedHeader(const ExportJob& job) {
-  for (const ExportSource& source : job.sources) {
+// The first damaged profile header of the job's files (those it walks), in
+// words; empty when every header is where and what the layout says. Checked
+// before the output is opened, so a damaged file costs nothing written.
+std::string damagedHeader(const ExportJob& job, const std::vector<bool>& missed) {
+  for (std::size_t i = 0; i < job.sources.size(); ++i) {
+    if (missed[i]) continue;
+    const ExportSource& source = job.sources[i];
     ProfileCensus census = censusOfProfiles(source.path, source.grid);
     if (census.damage.found()) return profileDamageText(source.named(), census.damage);
   }
@@ -60,18 +62,22 @@ std::string damagedHeader(const ExportJob& job) {
 ExportSource sourceOfRecord() {
   // Feet are written as metres on a grid in metres; on a grid in feet they stay feet.
   double zUnitMetres = app.elevUnitText[1] == 'f' && app.convertFeet != 1 ? 0.3048 : 1;
-  return {app.demPath,    app.exactSpacingX, app.exactSpacingY, app.vertRes, app.convertFeet,
-          app.columnCount, zUnitMetres,       app.demPath,       app.exactVertRes, gridOfRecord()};
+  return {app.demPath,     app.exactSpacingX, app.exactSpacingY, app.vertRes,
+          app.convertFeet, app.columnCount,   zUnitMetres,       app.demPath,
+          app.exactVertRes, gridOfRecord(),
+          std::array<double, 4>{double(app.minX), double(app.minY), double(app.maxX), double(app.maxY)}};
 }
 
 ExportOutcome runExportJob(const ExportJob& job) {
   ExportOutcome outcome;
-  if (std::string damage = damagedHeader(job); !damage.empty()) {
+  std::vector<bool> missed;
+  for (const ExportSource& source : job.sources) missed.push_back(job.misses(source));
+  if (std::string damage = damagedHeader(job, missed); !damage.empty()) {
     outcome.failure = ExportOutcome::Failure::Damaged;
     outcome.error = damage;
     return outcome;
   }
-  std::optional<GridIndex> grid = gridFor(job);
+  std::optional<GridIndex> grid = gridFor(job, missed);
   if (grid && !grid->placed()) {
     outcome.failure = ExportOutcome::Failure::NotOneGrid;
     outcome.error = grid->error;

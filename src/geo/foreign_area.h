@@ -42,6 +42,7 @@ class ForeignArea : public ColumnArea {
       return std::nullopt;
     return std::array<double, 4>{boxMinX_, boxMinY_, boxMaxX_, boxMaxY_};
   }
+  std::optional<std::array<double, 4>> boundsOnGrid() const override { return boxOnGrid(); }
   void beginColumn(double x) override { x_ = x; }
   bool contains(double y) override;
 

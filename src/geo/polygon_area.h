@@ -29,6 +29,12 @@ class PolygonArea : public ColumnArea {
   std::unique_ptr<ColumnArea> clone() const override { return std::unique_ptr<ColumnArea>(new PolygonArea(*this)); }
   void beginColumn(double x) override;
   bool contains(double y) override;
+  // Its vertices' box, a unit wider each way: on the DEM's grid where the
+  // polygon is given in the DEM's units (in another system, the area that
+  // places it says where it lies).
+  std::optional<std::array<double, 4>> boundsOnGrid() const override {
+    return std::array<double, 4>{minX_ - 1, minY_ - 1, maxX_ + 1, maxY_ + 1};
+  }
 
   // Every ring, outer and inner, of every polygon of the union.
   const std::vector<Ring>& rings() const { return rings_; }

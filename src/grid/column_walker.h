@@ -40,7 +40,7 @@ struct ElevationCursor {
 class ColumnWalker {
  public:
   ColumnWalker(const GridIndex& index, const ExportJob& job, WalkTexts& texts)
-      : index_(index), streams_(index.files.size()), decision_(job), thin_(job.thin),
+      : index_(index), streams_(index.files.size()), decision_(job), thin_(job.thin), bounds_(job.selection.bounds()),
         spacingY_(job.sources.empty() ? 0.0f : job.sources[0].exactSpacingY), fractions_(job.fractions),
         texts_(texts) {
     texts_.rows.fractions = fractions_;
@@ -59,10 +59,17 @@ class ColumnWalker {
  private:
   struct Holder {
     const GridFile* file;
-    DemStream* stream;  // the walker's own on that file
+    std::unique_ptr<DemStream>* slot;  // the walker's own stream on that file, opened when first read
     const GridProfile* profile;
     std::int64_t endRow;  // one past its last row
     bool holds(std::int64_t row) const { return row >= profile->firstRow && row < endRow; }
+    DemStream& stream() const {
+      if (!*slot) {
+        *slot = std::make_unique<DemStream>();
+        (*slot)->open(file->source->path.c_str());
+      }
+      return **slot;
+    }
   };
   static bool readFromOthers(const std::vector<const Holder*>& holding, std::int64_t row, bool haveVoid,
                              double& stored, const ElevationRule*& source, std::string& damage);
@@ -73,6 +80,7 @@ class ColumnWalker {
   std::vector<std::unique_ptr<DemStream>> streams_;
   PostDecision decision_;
   Thinning thin_;
+  std::optional<std::array<double, 4>> bounds_;  // the selection's box, where it has one
   float spacingY_;
   bool fractions_;
   WalkTexts& texts_;
@@ -92,9 +100,10 @@ inline bool ColumnWalker::readFromOthers(const std::vector<const Holder*>& holdi
     const Holder& h = *holding[i];
     char text[kElevationWidth + 1] = {};
     const std::int32_t position = ElevationCursor::positionOf(*h.profile, row - h.profile->firstRow);
-    h.stream->seek(position);
-    h.stream->read(text, kElevationWidth);
-    if (h.stream->endOfFile()) continue;
+    DemStream& stream = h.stream();
+    stream.seek(position);
+    stream.read(text, kElevationWidth);
+    if (stream.endOfFile()) continue;
     double value = 0;
     if (!readElevationField(text, kElevationWidth, value)) {
       damage = damageAt(h, position, text);
@@ -116,19 +125,18 @@ void ColumnWalker::column(std::int64_t column, Sink& sink) {
   for (std::size_t i = 0; i < index_.files.size(); ++i) {
     const GridFile& f = index_.files[i];
     if (auto found = f.byColumn.find(column); found != f.byColumn.end()) {
-      if (!streams_[i]) {
-        streams_[i] = std::make_unique<DemStream>();
-        streams_[i]->open(f.source->path.c_str());
-      }
       const GridProfile& p = f.profiles[found->second];
-      holders.push_back({&f, streams_[i].get(), &p, p.firstRow + p.rows});
+      holders.push_back({&f, &streams_[i], &p, p.firstRow + p.rows});
     }
   }
   // The column in pieces over which the same files hold the posts: their
   // profiles' first rows and ends cut it.
   std::vector<std::int64_t> cuts;
   for (const Holder& h : holders)
-    if (h.profile->rows > 0) cuts.push_back(h.profile->firstRow), cuts.push_back(h.endRow);
+    if (h.profile->rows > 0) {
+      cuts.push_back(h.profile->firstRow);
+      cuts.push_back(h.endRow);
+    }
   if (cuts.empty()) return;
   std::sort(cuts.begin(), cuts.end());
   cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
@@ -138,7 +146,7 @@ void ColumnWalker::column(std::int64_t column, Sink& sink) {
   char otherText[kElevationText];
   decision_.beginColumn(first.x);
   const std::int64_t firstRow = cuts.front();
-  std::size_t k = 0;  // rows from the run's origin
+  std::int64_t runStart = 0;  // the row the run's origin is at
   bool inRun = false;
   for (std::size_t piece = 0; piece + 1 < cuts.size(); ++piece) {
     const std::int64_t from = cuts[piece], to = cuts[piece + 1];
@@ -155,23 +163,35 @@ void ColumnWalker::column(std::int64_t column, Sink& sink) {
     }
     if (!inRun) {  // a run is walked from its own file's origin
       texts_.rows.start(starting->y, spacingY_);
-      k = 0;
+      runStart = from;
     }
     inRun = true;
+    // The rows of the piece the selection's box can hold: those outside
+    // it are not read.
+    std::int64_t low = from, high = to;
+    if (bounds_) {
+      auto [first, end] = texts_.rows.within(std::size_t(from - runStart), std::size_t(to - runStart),
+                                             (*bounds_)[1], (*bounds_)[3]);
+      low = runStart + std::int64_t(first);
+      high = runStart + std::int64_t(end);
+    }
+    if (low >= high) continue;
     const Holder& primary = *holding.front();
+    DemStream& stream = primary.stream();
     const ElevationRule& rule = primary.file->ruleOf(*primary.profile);
     ElevationCursor cursor;
-    cursor.place(*primary.profile, from - primary.profile->firstRow);
-    std::int64_t passed = thin_.passedOver(from - firstRow);  // rows passed over since the last visited one
-    for (std::int64_t row = from; row < to; ++row, ++k) {
+    cursor.place(*primary.profile, low - primary.profile->firstRow);
+    std::int64_t passed = thin_.passedOver(low - firstRow);  // rows passed over since the last visited one
+    std::size_t k = std::size_t(low - runStart);             // rows from the run's origin
+    for (std::int64_t row = low; row < high; ++row, ++k) {
       const CoordinateText& y = texts_.rows.at(k);
       if (thin_.visitsAfter(passed) && decision_.outside(first.x, y.value) == 0) {
         Elevation z;
-        FieldRead found = texts_.fields.read(*primary.stream, cursor.position, rule, z);
+        FieldRead found = texts_.fields.read(stream, cursor.position, rule, z);
         if (found == FieldRead::Damaged) {
           char field[kElevationWidth + 1] = {};
-          primary.stream->seek(cursor.position);
-          primary.stream->read(field, kElevationWidth);
+          stream.seek(cursor.position);
+          stream.read(field, kElevationWidth);
           counts.damaged = damageAt(primary, cursor.position, field);
           return;  // nothing of a damaged file is written
         }

@@ -30,7 +30,9 @@ std::uint32_t ruleFor(GridFile& file, const ElevationRule& base, double datum) {
   return static_cast<std::uint32_t>(file.rules.size() - 1);
 }
 
-void indexProfiles(GridFile& file, ZUnit zUnit, int zDecimals) {
+// Reads the profiles' headers (a missed file's first one only); false when
+// a profile begins past what a 32-bit position reaches.
+bool indexProfiles(GridFile& file, ZUnit zUnit, int zDecimals) {
   const ExportSource& source = *file.source;
   ElevationRule base{source.vertRes, source.exactVertRes, source.convertFeet, zFactor(source, zUnit), 0, zDecimals};
   DemStream stream;
@@ -38,7 +40,10 @@ void indexProfiles(GridFile& file, ZUnit zUnit, int zDecimals) {
   stream.jumpLoads(kDatumOffset + kOriginWidth + 64);  // the fields read, and room for a few carriage returns
   char text[kOriginWidth + 1];
   std::int64_t start = kBlockSize;
-  for (std::int16_t i = 0; i < file.source->columnCount && start <= INT32_MAX; ++i) {
+  const std::int16_t profiles = file.missed ? std::min<std::int16_t>(file.source->columnCount, 1)
+                                            : file.source->columnCount;
+  for (std::int16_t i = 0; i < profiles; ++i) {
+    if (start > INT32_MAX) return false;
     GridProfile p{};
     p.start = static_cast<std::int32_t>(start);
     std::int16_t count = static_cast<std::int16_t>(toInteger(readField(stream, p.start + kRowsOffset, 6, text)));
@@ -54,11 +59,14 @@ void indexProfiles(GridFile& file, ZUnit zUnit, int zDecimals) {
     file.profiles.push_back(p);
     start += std::int64_t(kBlockSize) * std::max<std::int16_t>(blocksForProfile(count), 1);
   }
+  return true;
 }
 
 // Places every profile on the grid of the first file's first profile;
 // false, with the message, when one lies off it.
-bool placeOnGrid(std::vector<GridFile>& files, std::string& error) {
+bool placeOnGrid(GridIndex& index) {
+  std::vector<GridFile>& files = index.files;
+  std::string& error = index.error;
   const GridFile* reference = nullptr;
   for (const GridFile& f : files)
     if (!f.profiles.empty()) {
@@ -68,6 +76,10 @@ bool placeOnGrid(std::vector<GridFile>& files, std::string& error) {
   if (!reference) return true;
   double x0 = reference->profiles[0].exactX, y0 = reference->profiles[0].exactY;
   double sx = reference->source->exactSpacingX, sy = reference->source->exactSpacingY;
+  index.originX = x0;
+  index.originY = y0;
+  index.spacingX = sx;
+  index.spacingY = sy;
   for (GridFile& f : files) {
     for (GridProfile& p : f.profiles) {
       double column = (p.exactX - x0) / sx, row = (p.exactY - y0) / sy;
@@ -84,6 +96,7 @@ bool placeOnGrid(std::vector<GridFile>& files, std::string& error) {
       }
       p.column = std::llround(column);
       p.firstRow = std::llround(row);
+      if (f.missed) continue;  // on the grid, and not walked
       f.byColumn.emplace(p.column, &p - f.profiles.data());
       f.lastColumn = std::max(f.lastColumn, p.column);
     }
@@ -93,14 +106,18 @@ bool placeOnGrid(std::vector<GridFile>& files, std::string& error) {
 
 }  // namespace
 
-GridIndex indexGrid(const std::vector<ExportSource>& sources, ZUnit zUnit, int zDecimals) {
+GridIndex indexGrid(const std::vector<ExportSource>& sources, ZUnit zUnit, int zDecimals,
+                    const std::vector<bool>& missed) {
   GridIndex index;
   index.files.resize(sources.size());
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    index.files[i].source = &sources[i];
-    indexProfiles(index.files[i], zUnit, zDecimals);
+    GridFile& f = index.files[i];
+    f.source = &sources[i];
+    f.missed = i < missed.size() && missed[i];
+    if (!indexProfiles(f, zUnit, zDecimals) && index.error.empty())
+      index.error = f.source->named() + ": its profiles reach past 2 GB, beyond what this program reads";
   }
-  placeOnGrid(index.files, index.error);
+  if (index.error.empty()) placeOnGrid(index);
   return index;
 }
 
@@ -135,6 +152,20 @@ std::vector<std::int64_t> GridIndex::visitedColumns(Thinning thin) const {
   for (std::int64_t column : columns)
     if (thin.visits(column - columns.front())) visited.push_back(column);
   return visited;
+}
+
+std::vector<std::int64_t> GridIndex::columnsWithin(const std::vector<std::int64_t>& columns, double minX,
+                                                   double maxX) const {
+  // A column's x as the walk has it (single precision) strays from the
+  // grid's by far less than half a spacing.
+  const double margin = std::fabs(spacingX) / 2;
+  if (!(margin > 0) || !std::isfinite(minX) || !std::isfinite(maxX)) return columns;
+  std::vector<std::int64_t> within;
+  for (std::int64_t column : columns) {
+    const double x = originX + double(column) * spacingX;
+    if (x >= minX - margin && x <= maxX + margin) within.push_back(column);
+  }
+  return within;
 }
 
 std::int64_t GridIndex::longestColumn() const {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "dem/conversions.h"
@@ -32,27 +33,47 @@ class RowTexts {
   // formed stay when both are the last run's.
   void start(float origin, float spacing) {
     std::uint32_t o = std::bit_cast<std::uint32_t>(origin), s = std::bit_cast<std::uint32_t>(spacing);
-    if (!rows_.empty() && o == origin_ && s == spacing_) return;
-    origin_ = o, spacing_ = s;
+    if (!ys_.empty() && o == origin_ && s == spacing_) return;
+    origin_ = o;
+    spacing_ = s;
+    ys_.clear();
     rows_.clear();
   }
-  // The row `k` steps from the origin.
+  // The y of the row `k` steps from the origin, stepped as the window
+  // steps it (single precision): never less than the row's before.
+  float y(std::size_t k) {
+    while (ys_.size() <= k)
+      ys_.push_back(ys_.empty() ? std::bit_cast<float>(origin_)
+                                : toSingle(double(ys_.back()) + double(std::bit_cast<float>(spacing_))));
+    return ys_[k];
+  }
+  // The first of the rows k in [from, to) whose y is at least `low`, and
+  // the first after them whose y is above `high`: the rows between are the
+  // ones a box from `low` to `high` can hold.
+  std::pair<std::size_t, std::size_t> within(std::size_t from, std::size_t to, double low, double high) {
+    if (from >= to) return {from, from};
+    y(to - 1);
+    auto begin = ys_.begin() + static_cast<std::ptrdiff_t>(from), end = ys_.begin() + static_cast<std::ptrdiff_t>(to);
+    auto first = std::lower_bound(begin, end, low, [](float v, double bound) { return v < bound; });
+    auto last = std::upper_bound(first, end, high, [](double bound, float v) { return bound < v; });
+    return {static_cast<std::size_t>(first - ys_.begin()), static_cast<std::size_t>(last - ys_.begin())};
+  }
+  // The row `k` steps from the origin, its text formed the first time it is asked.
   const CoordinateText& at(std::size_t k) {
-    while (rows_.size() <= k) {
-      float y = rows_.empty() ? std::bit_cast<float>(origin_)
-                              : toSingle(double(rows_.back().value) + double(std::bit_cast<float>(spacing_)));
-      rows_.push_back(CoordinateText::of(y, fractions));
-    }
-    return rows_[k];
+    if (rows_.size() <= k) [[unlikely]]
+      rows_.resize(std::max(k + 1, rows_.size() * 2));
+    CoordinateText& row = rows_[k];
+    if (row.length == 0) [[unlikely]]
+      row = CoordinateText::of(y(k), fractions);
+    return row;
   }
 
- private:
- public:
   bool fractions = false;  // the job's: x and y with their fractions
 
  private:
   std::uint32_t origin_ = 0, spacing_ = 0;
-  std::vector<CoordinateText> rows_;
+  std::vector<float> ys_;
+  std::vector<CoordinateText> rows_;  // a length of 0: not formed yet
 };
 
 // What reading an elevation's field found.

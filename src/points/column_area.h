@@ -4,7 +4,9 @@
 // a test per post.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 
 class ColumnArea {
  public:
@@ -13,4 +15,8 @@ class ColumnArea {
   virtual std::unique_ptr<ColumnArea> clone() const = 0;
   virtual void beginColumn(double x) = 0;
   virtual bool contains(double y) = 0;
+  // A box on the DEM's grid (MINX MINY MAXX MAXY) that holds every post the
+  // area can hold, so that a walk may pass over what lies outside it without
+  // asking; none where the area cannot say.
+  virtual std::optional<std::array<double, 4>> boundsOnGrid() const { return std::nullopt; }
 };

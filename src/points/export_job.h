@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@ struct ExportSource {
   // What the header says its profiles are: each is checked against it
   // before anything is written.
   ProfileGrid grid;
+  // The ground its header's corners enclose (MINX MINY MAXX MAXY); none:
+  // not known, the file is always walked.
+  std::optional<std::array<double, 4>> extent;
   const std::string& named() const { return name.empty() ? path : name; }
 };
 
@@ -65,6 +70,19 @@ struct ExportSelection {
   std::int32_t centerX = 0, centerY = 0, radius = 0;
   const ColumnArea* area = nullptr;  // the caller's; each walker decides with a clone of its own
 
+  // A box (MINX MINY MAXX MAXY) that holds every post the selection can
+  // hold: a rectangle's own bounds; a circle's square, widened by the unit
+  // its distances are cut to; an area's where it has one.
+  std::optional<std::array<double, 4>> bounds() const {
+    switch (shape) {
+      case Shape::Rectangle: return std::array<double, 4>{double(minX), double(minY), double(maxX), double(maxY)};
+      case Shape::Circle: {
+        const double reach = double(radius) + 1;
+        return std::array<double, 4>{centerX - reach, centerY - reach, centerX + reach, centerY + reach};
+      }
+      default: return area ? area->boundsOnGrid() : std::nullopt;
+    }
+  }
   // The bound tests a rectangle's or circle's post at (x, y) fails, as the
   // window counts them: 0 inside.
   int outside(double x, double y) const {
@@ -113,8 +131,25 @@ struct ExportJob {
   // the grid engine.
   enum class Engine { Fastest, RecordWalk, Grid };
   Engine engine = Engine::Fastest;
+  // The grid engine passes over what the selection's box leaves out: the
+  // columns and rows outside it are not read, and a tile whose extent lies
+  // outside it costs its header only. False walks every post: the reference
+  // the seeking walk is held to.
+  bool seek = true;
 
   bool toStandardOutput() const { return output.empty(); }
+  // One of several files (tiles) that the selection cannot touch: its extent
+  // lies outside the selection's box by more than a spacing. Its profiles
+  // are neither checked nor walked; it still shows that it lies on the grid.
+  // Thinned, every tile's columns and rows are counted, so none is missed.
+  bool misses(const ExportSource& source) const {
+    if (!seek || sources.size() < 2 || !source.extent || thin > 0) return false;
+    std::optional<std::array<double, 4>> box = selection.bounds();
+    if (!box) return false;
+    const std::array<double, 4>& e = *source.extent;
+    const double mx = std::fabs(double(source.exactSpacingX)), my = std::fabs(double(source.exactSpacingY));
+    return e[2] + mx < (*box)[0] || e[0] - mx > (*box)[2] || e[3] + my < (*box)[1] || e[1] - my > (*box)[3];
+  }
   const char* headerText() const {
     if (format == PointFormat::Pnezd) return "P,N,E,Z,D\n";
     return separator == ',' ? "x,y,z\n" : "x y z\n";
