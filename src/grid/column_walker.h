@@ -40,7 +40,7 @@ struct ElevationCursor {
 class ColumnWalker {
  public:
   ColumnWalker(const GridIndex& index, const ExportJob& job, WalkTexts& texts)
-      : index_(index), streams_(index.files.size()), decision_(job), thin_(job.thin), bounds_(job.selection.bounds()),
+      : index_(index), streams_(index.files.size()), decision_(job), thin_(job.thin), bounds_(job.seekBox()),
         spacingY_(job.sources.empty() ? 0.0f : job.sources[0].exactSpacingY), fractions_(job.fractions),
         texts_(texts) {
     texts_.rows.fractions = fractions_;

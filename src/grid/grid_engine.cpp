@@ -245,7 +245,7 @@ void writeGrid(const GridIndex& index, const ExportJob& job, OutStream& out, Exp
   // Thinning counts every column; of those it keeps, the ones the
   // selection's box leaves out are not read.
   std::vector<std::int64_t> visited = index.visitedColumns(Thinning(job.thin));
-  if (auto box = job.selection.bounds()) visited = index.columnsWithin(visited, (*box)[0], (*box)[2]);
+  if (auto box = job.seekBox()) visited = index.columnsWithin(visited, (*box)[0], (*box)[2]);
 #if defined(TARNWICK_TBB)
   if (job.threads > 1 && visited.size() > 1) return writeInParallel(index, job, visited, out, outcome);
 #endif

@@ -138,13 +138,15 @@ struct ExportJob {
   bool seek = true;
 
   bool toStandardOutput() const { return output.empty(); }
+  // The box outside which the grid engine reads nothing; none: every post.
+  std::optional<std::array<double, 4>> seekBox() const { return seek ? selection.bounds() : std::nullopt; }
   // One of several files (tiles) that the selection cannot touch: its extent
   // lies outside the selection's box by more than a spacing. Its profiles
   // are neither checked nor walked; it still shows that it lies on the grid.
   // Thinned, every tile's columns and rows are counted, so none is missed.
   bool misses(const ExportSource& source) const {
-    if (!seek || sources.size() < 2 || !source.extent || thin > 0) return false;
-    std::optional<std::array<double, 4>> box = selection.bounds();
+    if (sources.size() < 2 || !source.extent || thin > 0) return false;
+    std::optional<std::array<double, 4>> box = seekBox();
     if (!box) return false;
     const std::array<double, 4>& e = *source.extent;
     const double mx = std::fabs(double(source.exactSpacingX)), my = std::fabs(double(source.exactSpacingY));
