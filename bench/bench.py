@@ -371,6 +371,7 @@ def bench_small_work(args, cli, data):
     commands = {
         "--version": [cli, "--version"],
         "info": [cli, "info", dem],
+        "3601 file, 100 m square": [cli, "export", dem] + square + ["-o", out + ".one.csv"],
         "100 tiles, 100 m square": [cli, "export"] + tiles + square + ["-o", out + ".csv"],
         "gdal_translate -projwin": ["gdal_translate", "-q", "-of", "XYZ", "-projwin", str(x0 - 15), str(y0 + 105),
                                     str(x0 + 105), str(y0 - 15), vrt, out + ".xyz"],
@@ -387,13 +388,17 @@ def bench_small_work(args, cli, data):
         print("  %-24s median %7.3f s over %d runs, peak %6.1f MiB" % (name, median[name], len(runs[name]), peak[name]))
     print("  info of the 3601 file takes %.1f times --version (goal: at most 2), peak %.1f MiB (goal: at most 14)" %
           (median["info"] / median["--version"], peak["info"]))
+    print("  a 100 m square out of the 3601 file takes %.2f times --version (goal: at most 3); output %s" %
+          (median["3601 file, 100 m square"] / median["--version"],
+           "the tiles' byte for byte" if open(out + ".one.csv", "rb").read() == open(out + ".csv", "rb").read()
+           else "DIFFERS from the tiles'"))
     ours = points(out + ".csv")[0]
     problem = check_agreement(out + ".csv", out + ".xyz")
     print("  a 100 m square out of 100 tiles (%d points) takes %.2f times --version; GDAL's -projwin over a VRT "
           "takes %.1f times ours; agree with GDAL's: %s" %
           (len(ours), median["100 tiles, 100 m square"] / median["--version"],
            median["gdal_translate -projwin"] / median["100 tiles, 100 m square"], problem or "yes, every point"))
-    failed = bool(problem)
+    failed = bool(problem) or open(out + ".one.csv", "rb").read() != open(out + ".csv", "rb").read()
     if args.before:
         same = open(out + ".csv", "rb").read() == open(out + ".before.csv", "rb").read()
         print("  against the build before: info %.2f, the 100-tile square %.2f of its time (%.1f times faster); "

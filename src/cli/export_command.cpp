@@ -133,6 +133,12 @@ ExportSelection selectionOf(const ExportRequest& r, const ColumnArea* area) {
   return s;
 }
 
+// One thread walks one DEM as the record's walk does, the window's walk of
+// any file: the reference every other way is held to. The window writes
+// no LAS or PNEZD: those take the fastest walk on one thread too (the grid
+// engine for a regular grid, which writes the record walk's bytes).
+bool recordWalk(const ExportRequest& r) { return r.threads == 1 && r.format != "las" && r.format != "pnezd"; }
+
 // The posts the record's extent holds at its spacings: a tile's, whose
 // profiles are not counted at opening.
 std::int64_t postsInExtent() {
@@ -149,8 +155,9 @@ bool readDems(const ExportRequest& r, std::vector<std::unique_ptr<DemArgument>>&
   for (const std::string& dem : r.dems) {
     arguments.push_back(std::make_unique<DemArgument>(dem, r.readAny));
     const DemArgument& argument = *arguments.back();
-    // A tile's profiles are read by the export where it walks them.
-    std::string failure = arguments.back()->read(!several);
+    // The grid engine reads the profiles of the files it walks (and refuses
+    // one past 2 GB itself): only the record's walk needs them counted first.
+    std::string failure = arguments.back()->read(!several && recordWalk(r));
     if (!failure.empty()) {
       sayRefusal(dem, (several ? dem + ": " : "") + failure, argument.hint(), err);
       return false;
@@ -159,7 +166,7 @@ bool readDems(const ExportRequest& r, std::vector<std::unique_ptr<DemArgument>>&
     HeaderSystem codes = readHeaderSystem(file);
     Facts f{app.groundUnitText, codes.planimetric, app.zone, sourceOfRecord(),
             {dem, double(app.minX), double(app.minY), double(app.maxX), double(app.maxY), file},
-            several ? postsInExtent() : app.totalPoints, codes.planimetric == 0 && codes.groundUnit == 3};
+            app.totalPoints > 0 ? app.totalPoints : postsInExtent(), codes.planimetric == 0 && codes.groundUnit == 3};
     f.source.name = dem;
     if (!facts.empty()) {
       std::string differs = difference(facts.front(), f);
@@ -303,11 +310,7 @@ bool planExport(ExportRequest& r, PlannedExport& plan, std::ostream& err) {
   job.fractions = facts.front().arcSeconds;
   prepareFormat(r, extents, polygon.get(), systems, plan.written, job);
   job.threads = r.threads;
-  // One thread walks one DEM as the record's walk does, the window's walk of
-  // any file: the reference every other way is held to. The window writes
-  // no LAS or PNEZD: those take the fastest walk on one thread too (the
-  // grid engine for a regular grid, which writes the record walk's bytes).
-  if (r.threads == 1 && job.format == PointFormat::Text) job.engine = ExportJob::Engine::RecordWalk;
+  if (recordWalk(r)) job.engine = ExportJob::Engine::RecordWalk;
   return true;
 }
 

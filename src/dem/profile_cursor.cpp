@@ -72,6 +72,8 @@ bool countProfilePoints() {
   // read would be made at a wrong place.
   std::int64_t reach = app.filePos;
   bool addressable = true;
+  // Each count is a few bytes, a profile or more apart: a jump loads those.
+  app.demStream.jumpLoads(kElevationWidth + 16);
   for (std::int16_t i = 0; i < app.columnCount; ++i) {
     readProfileRows();
     app.totalPoints = wrapAdd32(app.totalPoints, app.profileRows);
@@ -80,5 +82,6 @@ bool countProfilePoints() {
     reach += bytes;
     if (reach > INT32_MAX) addressable = false;
   }
+  app.demStream.jumpLoads(DemStream::kJumpSize);
   return addressable;
 }

@@ -18,6 +18,7 @@ std::optional<GridIndex> gridFor(const ExportJob& job, const std::vector<bool>& 
   bool single = job.sources.size() == 1;
   if (single && job.engine == Engine::RecordWalk) return std::nullopt;
   GridIndex index = indexGrid(job.sources, job.zUnit, job.zDecimals, missed);
+  if (index.tooLarge) return index;  // refused: the record's walk would read at wrong places
   if (single && job.engine == Engine::Fastest && !index.regularSingle()) return std::nullopt;
   return index;
 }

@@ -114,8 +114,10 @@ GridIndex indexGrid(const std::vector<ExportSource>& sources, ZUnit zUnit, int z
     GridFile& f = index.files[i];
     f.source = &sources[i];
     f.missed = i < missed.size() && missed[i];
-    if (!indexProfiles(f, zUnit, zDecimals) && index.error.empty())
-      index.error = f.source->named() + ": its profiles reach past 2 GB, beyond what this program reads";
+    if (!indexProfiles(f, zUnit, zDecimals) && !index.tooLarge) {
+      index.tooLarge = true;
+      index.error = f.source->named() + ": can't read DEM files larger than 2 GB (its profiles reach past it)";
+    }
   }
   if (index.error.empty()) placeOnGrid(index);
   return index;

@@ -43,6 +43,7 @@ struct GridFile {
 struct GridIndex {
   std::vector<GridFile> files;
   std::string error;  // why the files are not one grid (a profile off it); nothing is written then
+  bool tooLarge = false;  // a file's profiles reach past 2 GB (the error says which): no engine reads it
   // The grid: the first file's first profile's origin, and that file's spacings.
   double originX = 0, originY = 0, spacingX = 0, spacingY = 0;
 

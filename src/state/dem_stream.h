@@ -32,6 +32,7 @@ class DemStream {
   // How much a jump loads (at most the buffer): a walk that needs only a
   // few bytes at each of many places (the profiles' headers) copies no more.
   void jumpLoads(std::size_t bytes) { jumpSize_ = bytes < kBufferSize ? bytes : kBufferSize; }
+  static constexpr std::size_t kJumpSize = 4 * 1024;  // what a jump loads unless told
   bool failed() const { return failed_; }
   // The last read met the end of the file (or the stream is failed): what it
   // returned may be cut short.
@@ -87,7 +88,6 @@ class DemStream {
   bool refill();  // loads the buffer at position_; false at the end of the file
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
-  static constexpr std::size_t kJumpSize = 4 * 1024;
   std::size_t jumpSize_ = kJumpSize;
   std::FILE* file_ = nullptr;
   bool failed_ = true;

@@ -193,8 +193,15 @@ TEST_F(HostileFiles, ProfilesPastTwoGibibytesAreRefused) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::int64_t start = 1024;
     for (int p = 0; p < kProfiles; ++p, start += 193 * 1024) {
-      out.seekp(static_cast<std::streamoff>(start + 12));
-      out.write(" 32767", 6);
+      // A whole profile header, as the layout has it: row 1, column p + 1,
+      // 32767 elevations, one column, its x on the grid.
+      char numbers[25];
+      std::snprintf(numbers, sizeof numbers, "%6d%6d%6d%6d", 1, p + 1, 32767, 1);
+      std::string profile = std::string(numbers) + fixture::fortranReal(500000 + 30.0 * p) +
+                            fixture::fortranReal(4000000) + fixture::fortranReal(0) + fixture::fortranReal(0) +
+                            fixture::fortranReal(0);
+      out.seekp(static_cast<std::streamoff>(start));
+      out.write(profile.data(), static_cast<std::streamsize>(profile.size()));
     }
     ASSERT_TRUE(out.flush());
     out.close();
@@ -203,5 +210,25 @@ TEST_F(HostileFiles, ProfilesPastTwoGibibytesAreRefused) {
   EXPECT_EQ(session->open(path), kTooLargeMessage);
   EXPECT_EQ(app.fileRejected, 1);
   EXPECT_EQ(app.mapShown, 0);
+  // The command line refuses it on every engine: the record's walk as File,
+  // Open does, the grid engine as it reads the profiles; and as a tile.
+  std::string out = fixture::tempPath("huge.csv");
+  std::string small = metricDem(500000 - 30 * 10, 4000000, 500000 - 30, 4000030)
+                          .profile(500000 - 30 * 10, 4000000, {5, 6})
+                          .write(fixture::tempPath("small.dem"));
+  for (auto [how, args] : {std::pair<const char*, std::vector<std::string>>{"one thread", {path, "--threads", "1"}},
+                           {"two threads", {path, "--threads", "2"}},
+                           {"a tile", {small, path}}}) {
+    SCOPED_TRACE(how);
+    std::vector<std::string> command = {"export"};
+    command.insert(command.end(), args.begin(), args.end());
+    command.insert(command.end(), {"--rect", "500000", "4000000", "500100", "4000100", "-o", out});
+    CliRun run = cli(command);
+    EXPECT_EQ(run.status, 1);
+    const std::string said = std::string(how) == "one thread" ? std::string(kTooLargeMessage)
+                                                               : path + ": can't read DEM files larger than 2 GB";
+    EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(out)) << run.err;
+  }
   std::remove(path.c_str());
 }
