@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,6 +16,7 @@
 #include "resources/resource.h"
 #include "cli/build_lacks.h"
 #include "cli/dem_argument.h"
+#include "cli/dem_list.h"
 #include "cli/session.h"
 #include "dem/profile_census.h"
 #include "state/app_state.h"
@@ -343,6 +345,10 @@ int checkedExport(ExportRequest& request, const std::function<bool(const char*)>
 }  // namespace
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  return runCli(argc, argv, std::cin, out, err);
+}
+
+int runCli(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
   CLI::App cli{"Tarnwick: open a DEM file in the USGS DEM ASCII layout, show its map, export its points.",
                "tarnwick-cli"};
   cli.set_version_flag("--version", "tarnwick-cli " TARNWICK_VERSION, "Print the version and exit");
@@ -391,7 +397,11 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                 "on one grid (tiles) are exported as one: each ground post once, in the order one DEM holding them "
                 "all would give. Prints \"N points written to OUT\"; a dropped selection or a failure goes to "
                 "standard error, status 1.");
-  exportCommand->add_option("DEM", request.dems, "The DEM file(s) to open")->required();
+  exportCommand->add_option("DEM", request.dems, "The DEM file(s) to open");
+  std::string demList;
+  exportCommand->add_option("--from-list", demList,
+                            "More DEM files, one path a line, from FILE (- for standard input): a collection "
+                            "larger than a command line holds; blank lines are passed over");
   auto* selections = exportCommand->add_option_group("selection", "Exactly one selection");
   const CLI::Validator ground = fieldRange(std::numeric_limits<std::int32_t>::min(),
                                            std::numeric_limits<std::int32_t>::max());
@@ -505,11 +515,23 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   if (*renderCommand) return render(dem, png, readAny, err);
   if (*exportCommand) {
     auto given = [&](const char* option) { return exportCommand->get_option(option)->count() > 0; };
-    if (!request.json) return checkedExport(request, given, out, err);
+    auto run = [&](std::ostream& said) {
+      std::string listError;
+      if (!demList.empty() && !readDemList(demList, in, request.dems, listError)) {
+        said << "tarnwick-cli: " << listError << '\n';
+        return kUsageError;
+      }
+      if (request.dems.empty()) {
+        said << "tarnwick-cli: export: name a DEM, or a list of them with --from-list\n";
+        return kUsageError;
+      }
+      return checkedExport(request, given, out, said);
+    };
+    if (!request.json) return run(err);
     // Under --json a failure is an object too, on standard output, with the
     // words standard error has.
     std::ostringstream said;
-    int status = checkedExport(request, given, out, said);
+    int status = run(said);
     err << said.str();
     if (status != 0) out << failureJson(status, said.str(), request.dems) << '\n';
     return status;

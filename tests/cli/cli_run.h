@@ -14,7 +14,7 @@ struct CliRun {
   std::string out, err;
 };
 
-inline CliRun cli(std::vector<std::string> args) {
+inline CliRun cli(std::vector<std::string> args, const std::string& standardInput = "") {
 #if defined(_WIN32)
   // The Windows build has no oneTBB and refuses a count of threads above 1
   // (check_packages.sh holds it to that): there every export is the one
@@ -25,8 +25,9 @@ inline CliRun cli(std::vector<std::string> args) {
   args.insert(args.begin(), "tarnwick-cli");
   std::vector<const char*> argv;
   for (auto& a : args) argv.push_back(a.c_str());
+  std::istringstream in(standardInput);
   std::ostringstream out, err;
-  int status = runCli(static_cast<int>(argv.size()), argv.data(), out, err);
+  int status = runCli(static_cast<int>(argv.size()), argv.data(), in, out, err);
   return {status, out.str(), err.str()};
 }
 

@@ -370,3 +370,64 @@ TEST(Mosaic, NearlyExactSpacingsAndTallTilesStackedNorthToSouth) {
       EXPECT_TRUE(slurp(many) == slurp(one)) << threads;
     }
 }
+
+// A collection named in a list (one path a line, in a file or on standard
+// input) is the collection named on the command line: the same bytes. A
+// list longer than a command line holds is read whole; a list that names
+// nothing is refused before anything is read.
+TEST(Mosaic, DemsNamedInAList) {
+  Grid g{500000, 4000000, 30, 30, 20, [](int c) { return c % 3; }, [](int c) { return 21 - c % 4; }, {}};
+  std::vector<std::string> tiles = tilesOf(g, {{0, 9, 0, 11}, {9, 19, 0, 11}, {0, 9, 11, 23}, {9, 19, 11, 23}}, "listed");
+  const std::vector<std::string> all = {"--all", "-o"};
+  std::string named = fixture::tempPath("named.csv"), listed = fixture::tempPath("listed.csv");
+  ASSERT_EQ(cli(with(with({"export"}, tiles), {"--all", "-o", named})).status, 0);
+  // Written on Windows, with blank lines and blanks around a path; the
+  // first tile named on the command line, the rest in the list.
+  std::string list;
+  for (std::size_t i = 1; i < tiles.size(); ++i) list += "  " + tiles[i] + " \r\n\r\n";
+  std::string listFile = writeBytes(fixture::tempPath("tiles.txt"), list);
+  CliRun run = cli({"export", tiles[0], "--from-list", listFile, "--all", "-o", listed});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(slurp(listed) == slurp(named));
+  std::filesystem::remove(listed);
+  run = cli({"export", "--from-list", "-", "--all", "-o", listed}, tiles[0] + "\n" + list);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(slurp(listed) == slurp(named));
+
+  // 20,000 tiles of 2 x 2 posts: more names than one command line holds.
+  constexpr int kTiles = 20000;
+  std::string many;
+  for (int i = 0; i < kTiles; ++i) {
+    double x = 500000 + 60.0 * i;
+    fixture::DemFile tile = metricDem(x, 4000000, x + 30, 4000030);
+    tile.profile(x, 4000000, {100 + i % 50, 200}).profile(x + 30, 4000000, {300, 400});
+    many += tile.write(fixture::tempPath("many-" + std::to_string(i) + ".dem")) + "\n";
+  }
+  std::string manyFile = writeBytes(fixture::tempPath("many.txt"), many);
+  std::string out = fixture::tempPath("many.csv");
+  double x = 500000 + 60.0 * 12345;
+  run = cli({"export", "--from-list", manyFile, "--rect", std::to_string(x - 1), "3999999", std::to_string(x + 31),
+             "4000031", "-o", out});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string west = std::to_string(int(x)), east = std::to_string(int(x) + 30);
+  EXPECT_EQ(slurp(out), west + ",4000000,145.0\r\n" + west + ",4000030,200.0\r\n" + east + ",4000000,300.0\r\n" + east +
+                            ",4000030,400.0\r\n");
+  for (int i = 0; i < kTiles; ++i) std::filesystem::remove(fixture::tempPath("many-" + std::to_string(i) + ".dem"));
+
+  // Lists that name nothing: a usage error, nothing written.
+  std::filesystem::remove(out);
+  for (auto [name, text] : {std::pair<const char*, const char*>{"empty", ""}, {"blank lines", "\r\n  \n\n"}}) {
+    SCOPED_TRACE(name);
+    std::string file = writeBytes(fixture::tempPath("nothing.txt"), text);
+    run = cli({"export", "--from-list", file, "--all", "-o", out});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "tarnwick-cli: --from-list: " + file + " names no DEM\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+  run = cli({"export", "--from-list", fixture::tempPath("no-such-list.txt"), "--all", "-o", out});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("cannot read"), std::string::npos) << run.err;
+  run = cli({"export", "--all", "-o", out});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
