@@ -225,8 +225,14 @@ TEST_F(HostileFiles, ProfilesPastTwoGibibytesAreRefused) {
     command.insert(command.end(), {"--rect", "500000", "4000000", "500100", "4000100", "-o", out});
     CliRun run = cli(command);
     EXPECT_EQ(run.status, 1);
-    const std::string said = std::string(how) == "one thread" ? std::string(kTooLargeMessage)
-                                                               : path + ": can't read DEM files larger than 2 GB";
+    // The record's walk refuses it as File, Open does (the suite's Windows
+    // build has one thread only: two threads are one there).
+    bool recordWalk = std::string(how) == "one thread";
+#if defined(_WIN32)
+    recordWalk = recordWalk || std::string(how) == "two threads";
+#endif
+    const std::string said =
+        recordWalk ? std::string(kTooLargeMessage) : path + ": can't read DEM files larger than 2 GB";
     EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(out)) << run.err;
   }
