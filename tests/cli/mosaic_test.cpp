@@ -394,8 +394,14 @@ TEST(Mosaic, DemsNamedInAList) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(slurp(listed) == slurp(named));
 
-  // 20,000 tiles of 2 x 2 posts: more names than one command line holds.
+  // 20,000 tiles of 2 x 2 posts: more names than one command line holds
+  // (Windows' holds 32,767 characters: 2,000 names are more there, and
+  // files cost Wine far more to make).
+#if defined(_WIN32)
+  constexpr int kTiles = 2000;
+#else
   constexpr int kTiles = 20000;
+#endif
   std::string many;
   for (int i = 0; i < kTiles; ++i) {
     double x = 500000 + 60.0 * i;
@@ -405,7 +411,8 @@ TEST(Mosaic, DemsNamedInAList) {
   }
   std::string manyFile = writeBytes(fixture::tempPath("many.txt"), many);
   std::string out = fixture::tempPath("many.csv");
-  double x = 500000 + 60.0 * 12345;
+  const int k = kTiles * 5 / 8 - 5;  // a tile far along the list, whose first post is 100 + k % 50 = 145
+  double x = 500000 + 60.0 * k;
   run = cli({"export", "--from-list", manyFile, "--rect", std::to_string(x - 1), "3999999", std::to_string(x + 31),
              "4000031", "-o", out});
   EXPECT_EQ(run.status, 0) << run.err;
