@@ -170,10 +170,10 @@ void ColumnWalker::column(std::int64_t column, Sink& sink) {
     // it are not read.
     std::int64_t low = from, high = to;
     if (bounds_) {
-      auto [first, end] = texts_.rows.within(std::size_t(from - runStart), std::size_t(to - runStart),
-                                             (*bounds_)[1], (*bounds_)[3]);
-      low = runStart + std::int64_t(first);
-      high = runStart + std::int64_t(end);
+      auto [lowStep, highStep] = texts_.rows.within(std::size_t(from - runStart), std::size_t(to - runStart),
+                                                    (*bounds_)[1], (*bounds_)[3]);
+      low = runStart + std::int64_t(lowStep);
+      high = runStart + std::int64_t(highStep);
     }
     if (low >= high) continue;
     const Holder& primary = *holding.front();
