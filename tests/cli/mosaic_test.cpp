@@ -166,6 +166,10 @@ TEST(Mosaic, FilesThatDoNotFitTogetherAreRefused) {
     return dem.write(fixture::tempPath(name));
   };
   std::string out = fixture::tempPath("refused.csv");
+  // Another name of a's own bytes, which no path text gives away.
+  std::string linked = fixture::tempPath("fit-a-linked.dem");
+  std::filesystem::remove(linked);
+  std::filesystem::create_hard_link(a, linked);
   struct Case {
     std::string second;
     const char* said;
@@ -188,6 +192,7 @@ TEST(Mosaic, FilesThatDoNotFitTogetherAreRefused) {
       {a, "are the same file"},
       {std::filesystem::path(a).parent_path().string() + "/./" + std::filesystem::path(a).filename().string(),
        "are the same file"},
+      {linked, "are the same file"},
       {variant("broken.dem", [&](auto& d) { d.put(1024, "\n").profile(g.x(2), g.y(0), {1}); }),
        "broken.dem: "},
   };
