@@ -192,7 +192,11 @@ TEST(Mosaic, FilesThatDoNotFitTogetherAreRefused) {
       {a, "are the same file"},
       {std::filesystem::path(a).parent_path().string() + "/./" + std::filesystem::path(a).filename().string(),
        "are the same file"},
+#if !defined(_WIN32)
+      // (Wine, where the suite's Windows build runs, counts one link for each
+      // name: there a hard link cannot be told from a copy.)
       {linked, "are the same file"},
+#endif
       {variant("broken.dem", [&](auto& d) { d.put(1024, "\n").profile(g.x(2), g.y(0), {1}); }),
        "broken.dem: "},
   };
