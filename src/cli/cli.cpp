@@ -18,6 +18,7 @@
 #include "cli/dem_argument.h"
 #include "cli/dem_list.h"
 #include "cli/session.h"
+#include "cli/tile_index_command.h"
 #include "dem/profile_census.h"
 #include "state/app_state.h"
 #include "display/banner_text.h"
@@ -164,6 +165,7 @@ struct InfoOptions {
 };
 
 int info(const std::string& dem, const InfoOptions& o, std::ostream& out, std::ostream& err) {
+  if (isTileIndex(dem)) return indexInfo(dem, o.json, out, err);
   const bool json = o.json, readAny = o.readAny, arcSeconds = o.arcSeconds;
   DemArgument argument(dem, readAny);
   std::string failure = argument.read();
@@ -390,6 +392,30 @@ int runCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
   renderCommand->add_flag("--read-any", readAny, readAnyHelp);
   renderCommand->add_option("-o,--output", png, "The PNG file to write")->required()->check(existingFolder(false));
 
+  IndexRequest indexRequest;
+  std::string indexList;
+  CLI::App* indexCommand = cli.add_subcommand(
+      "index", "Write a tile index of DEM files: a GeoPackage with one feature per DEM (its footprint in "
+               "longitude and latitude, EPSG:4326, with the spatial index; its location, coordinate system, "
+               "datums, producer, spacing, columns and rows, elevations, size and time) that GIS packages open "
+               "as a layer, and that export and info take in place of the DEM files. Files that cannot be read "
+               "are listed on standard error and left out. Relative locations are relative to the index's "
+               "folder.");
+  indexCommand->add_option("DEM", indexRequest.dems, "The DEM files to index");
+  indexCommand->add_option("--from-list", indexList,
+                           "More DEM files, one path a line, from FILE (- for standard input)");
+  indexCommand->add_option("-o,--output", indexRequest.out, "The GeoPackage to write (tiles.gpkg)")
+      ->required()
+      ->check(existingFolder(true));
+  indexCommand->add_flag("--update", indexRequest.update,
+                         "Update the index in place: add the files named that it lacks, read again those whose "
+                         "size or time changed, drop those that are gone");
+  indexCommand->add_flag("--absolute", indexRequest.absolute, "Keep each location as an absolute path");
+  indexCommand->add_flag("--read-any", indexRequest.readAny, readAnyHelp + "; the index says how each was read");
+  indexCommand->add_flag("--json", indexRequest.json,
+                         "Print the outcome as one JSON object: tiles, added, leftOut (and with --update "
+                         "refreshed, dropped, kept)");
+
   ExportRequest request;
   CLI::App* exportCommand = cli.add_subcommand(
       "export", "Open each DEM, select an area and write the grid points inside it, one line each (x, y, "
@@ -513,6 +539,14 @@ int runCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
   }
   if (*infoCommand) return info(dem, {json, readAny, arcSeconds, verify}, out, err);
   if (*renderCommand) return render(dem, png, readAny, err);
+  if (*indexCommand) {
+    std::string listError;
+    if (!indexList.empty() && !readDemList(indexList, in, indexRequest.dems, listError)) {
+      err << "tarnwick-cli: " << listError << '\n';
+      return kUsageError;
+    }
+    return runIndex(indexRequest, out, err);
+  }
   if (*exportCommand) {
     auto given = [&](const char* option) { return exportCommand->get_option(option)->count() > 0; };
     auto run = [&](std::ostream& said) {

@@ -30,6 +30,8 @@ class DemArgument {
   std::string show(Session& session);
   // What the readers open: the path, or the copy in the record layout.
   const std::string& readPath() const { return copy_ ? copy_->path() : path_; }
+  // How --read-any's copy was packed ("gzip", ...); empty for a file read where it is.
+  std::string packing() const { return copy_ ? copy_->how() : ""; }
   // After a refusal: what is different and that --read-any reads it, or
   // what the path is when it is no file; empty when there is nothing to say.
   const std::string& hint() const { return hint_; }

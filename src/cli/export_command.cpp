@@ -12,6 +12,7 @@
 #include "cli/export_systems.h"
 #include "cli/export_run.h"
 #include "cli/number_text.h"
+#include "cli/tile_index_command.h"
 #include "points/same_file.h"
 #include "export/export_front_door.h"
 #include "geo/polygon_area.h"
@@ -23,17 +24,26 @@ namespace {
 struct Facts {
   std::string groundUnit;
   std::int32_t system, zone;
+  std::int32_t datum;  // horizontal; a blank or 0 is NAD27 (1)
   ExportSource source;
   DemExtent extent;
   std::int64_t posts;  // as its profiles declare them; a tile's, as its extent holds at its spacings
   bool arcSeconds;     // x and y in arc-seconds (read with --read-any)
 };
 
+std::string datumName(std::int32_t code) {
+  std::string name = horizontalDatumName(code);
+  return name.empty() ? "code " + std::to_string(code) : name;
+}
+
 std::string difference(const Facts& a, const Facts& b) {
   if (a.groundUnit != b.groundUnit) return "their ground unit (" + a.groundUnit + " and " + b.groundUnit + ")";
   if (a.system != b.system)
     return "their planimetric system (" + std::to_string(a.system) + " and " + std::to_string(b.system) + ")";
   if (a.zone != b.zone) return "their zone (" + std::to_string(a.zone) + " and " + std::to_string(b.zone) + ")";
+  // The same numbers on two datums are places tens of metres apart.
+  if (a.datum != b.datum)
+    return "their horizontal datum (" + datumName(a.datum) + " and " + datumName(b.datum) + ")";
   if (a.source.exactSpacingX != b.source.exactSpacingX)
     return "their x spacing (" + measureNumber(a.source.exactSpacingX) + " and " + measureNumber(b.source.exactSpacingX) + ")";
   if (a.source.exactSpacingY != b.source.exactSpacingY)
@@ -164,7 +174,7 @@ bool readDems(const ExportRequest& r, std::vector<std::unique_ptr<DemArgument>>&
     }
     const std::string& file = argument.readPath();
     HeaderSystem codes = readHeaderSystem(file);
-    Facts f{app.groundUnitText, codes.planimetric, app.zone, sourceOfRecord(),
+    Facts f{app.groundUnitText, codes.planimetric, app.zone, codes.datum == 0 ? 1 : codes.datum, sourceOfRecord(),
             {dem, double(app.minX), double(app.minY), double(app.maxX), double(app.maxY), file},
             app.totalPoints > 0 ? app.totalPoints : postsInExtent(), codes.planimetric == 0 && codes.groundUnit == 3};
     f.source.name = dem;
@@ -319,7 +329,13 @@ bool planExport(ExportRequest& r, PlannedExport& plan, std::ostream& err) {
 // The request's own checks, its job planned (each DEM opened as File, Open
 // opens it and checked against the first), then written. A dragged
 // selection is made in the window and written the same way.
-int runExport(const ExportRequest& asked, std::ostream& out, std::ostream& err) {
+int runExport(const ExportRequest& asked, std::ostream& out, std::ostream& err, ExportRecap* recap) {
+  for (const std::string& dem : asked.dems)
+    if (isTileIndex(dem)) {
+      if (asked.dems.size() == 1) return exportFromIndex(asked, out, err);
+      err << "tarnwick-cli: " << dem << " is a tile index: it is exported alone, without DEM files beside it\n";
+      return 1;
+    }
   ExportRequest r = asked;  // an arc-second grid's takes its degrees
   PlannedExport plan;
   if (!r.polygon.empty()) {
@@ -338,5 +354,5 @@ int runExport(const ExportRequest& asked, std::ostream& out, std::ostream& err) 
   if (r.dragged()) return exportByDrag(r, out, err);
   if (!planExport(r, plan, err)) return 1;
   ExportWriting writing{describe(r, plan.job, plan.systems), r.prj ? &*plan.written : nullptr, plan.posts};
-  return writeExport(r, plan.job, writing, out, err);
+  return writeExport(r, plan.job, writing, out, err, recap);
 }

@@ -8,6 +8,10 @@
 
 #include "cli/export_request.h"
 
-// Returns the exit status: 0 written, 1 a failure (said on `err`).
-int runExport(const ExportRequest& request, std::ostream& out, std::ostream& err);
+struct ExportRecap;
+
+// Returns the exit status: 0 written, 1 a failure (said on `err`). A tile
+// index named alone exports the tiles it finds (cli/tile_index_command.h).
+// `recap`, where given, is filled with how it ended.
+int runExport(const ExportRequest& request, std::ostream& out, std::ostream& err, ExportRecap* recap = nullptr);
 

@@ -86,7 +86,7 @@ int report(const ExportRequest& r, const OutputFile& output, const ExportOutcome
 }  // namespace
 
 int writeExport(const ExportRequest& r, ExportJob& job, const ExportWriting& writing, std::ostream& out,
-                std::ostream& err) {
+                std::ostream& err, ExportRecap* recap) {
   constexpr std::int64_t kLongExport = 4000000;  // posts
   std::shared_ptr<ProgressDots> dots;
   if (r.progress || (errorIsTerminal() && writing.posts > kLongExport)) {
@@ -97,6 +97,7 @@ int writeExport(const ExportRequest& r, ExportJob& job, const ExportWriting& wri
   job.output = r.toStandardOutput() ? "" : file.writePath();
   ExportOutcome outcome = runExportJob(job);
   if (dots) dots->end();
+  if (recap) *recap = {outcome, writing.units};
   std::string why;
   if (outcome.whole() && !file.commit(why)) {
     err << ExportOutcome::failureWords(ExportOutcome::Failure::OutputUnwritable, r.out) << "\n" << why << '\n';

@@ -21,7 +21,14 @@ struct ExportWriting {
   std::int64_t posts = 0;
 };
 
+// How a written export ended and what its points are: for a caller that
+// puts several exports into one output (a tile index's grids).
+struct ExportRecap {
+  ExportOutcome outcome;
+  OutputDescription units;
+};
+
 // Runs `job` to the request's output; returns the exit status: 0 written,
-// 1 a failure (said on `err`).
+// 1 a failure (said on `err`). `recap`, where given, is filled.
 int writeExport(const ExportRequest& r, ExportJob& job, const ExportWriting& writing, std::ostream& out,
-                std::ostream& err);
+                std::ostream& err, ExportRecap* recap = nullptr);

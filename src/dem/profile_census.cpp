@@ -174,6 +174,7 @@ ProfileCensus censusOfProfiles(const std::string& path, const ProfileGrid& grid,
       }
     }
     ++census.whole;
+    census.longest = std::max<std::int32_t>(census.longest, rows);
     start += kBlockSize * blocks;
   }
   return census;

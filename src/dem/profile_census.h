@@ -34,6 +34,7 @@ struct ProfileCensus {
   std::int32_t promised = 0;  // the header's count of profiles
   std::int32_t whole = 0;     // those whose every elevation is in the file
   ProfileDamage damage;       // the first, where the file is damaged before it ends
+  std::int32_t longest = 0;   // the most elevations a whole profile holds: the grid's rows at most
   // Cut short at its end: fewer whole profiles than promised, and no damage
   // before the end to explain it.
   bool cutShort() const { return !damage.found() && whole < promised; }
