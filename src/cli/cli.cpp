@@ -360,7 +360,10 @@ int runCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
       "together, a polygon file that is refused, a dropped selection, a file that cannot be written, an export "
       "that would replace its own DEM file, a DEM file that ended early); 2 for a usage error (a "
       "missing or unknown option, a value that is not a number or lies outside what the program holds, an "
-      "output folder that does not exist)." + (lacksNote().empty() ? std::string() : " " + lacksNote()));
+      "output folder that does not exist).\n\nA folder of quads as one collection, in three steps: tarnwick-cli index "
+      "quads/*.dem -o tiles.gpkg (or: find quads -name '*.dem' | tarnwick-cli index --from-list - -o tiles.gpkg); "
+      "tarnwick-cli info tiles.gpkg; tarnwick-cli export tiles.gpkg --rect MINX MINY MAXX MAXY -o points.csv (the "
+      "tiles the selection meets, read from where the index says)." + (lacksNote().empty() ? std::string() : " " + lacksNote()));
 
   std::string dem;
   bool json = false, readAny = false;

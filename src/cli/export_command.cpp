@@ -36,13 +36,14 @@ std::string datumName(std::int32_t code) {
   return name.empty() ? "code " + std::to_string(code) : name;
 }
 
-std::string difference(const Facts& a, const Facts& b) {
+std::string difference(const Facts& a, const Facts& b, bool checkDatum) {
   if (a.groundUnit != b.groundUnit) return "their ground unit (" + a.groundUnit + " and " + b.groundUnit + ")";
   if (a.system != b.system)
     return "their planimetric system (" + std::to_string(a.system) + " and " + std::to_string(b.system) + ")";
   if (a.zone != b.zone) return "their zone (" + std::to_string(a.zone) + " and " + std::to_string(b.zone) + ")";
-  // The same numbers on two datums are places tens of metres apart.
-  if (a.datum != b.datum)
+  // The same numbers on two datums are places tens of metres apart (with
+  // --t-srs or --s-srs, the systems' own check names both systems).
+  if (a.datum != b.datum && checkDatum)
     return "their horizontal datum (" + datumName(a.datum) + " and " + datumName(b.datum) + ")";
   if (a.source.exactSpacingX != b.source.exactSpacingX)
     return "their x spacing (" + measureNumber(a.source.exactSpacingX) + " and " + measureNumber(b.source.exactSpacingX) + ")";
@@ -179,7 +180,7 @@ bool readDems(const ExportRequest& r, std::vector<std::unique_ptr<DemArgument>>&
             app.totalPoints > 0 ? app.totalPoints : postsInExtent(), codes.planimetric == 0 && codes.groundUnit == 3};
     f.source.name = dem;
     if (!facts.empty()) {
-      std::string differs = difference(facts.front(), f);
+      std::string differs = difference(facts.front(), f, !r.inSystems());
       if (!differs.empty()) {
         err << "tarnwick-cli: " << facts.front().source.named() << " and " << dem << " differ in " << differs << '\n';
         return false;

@@ -239,7 +239,7 @@ std::unique_ptr<TileIndex> TileIndex::open(const std::string& path, bool forWrit
   sqlite3* db = nullptr;
   int flags = forWriting ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
   if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    error = "cannot be opened: " + databaseError(db);
+    error = "cannot be opened (" + databaseError(db) + ")";
     sqlite3_close(db);
     return nullptr;
   }
@@ -250,13 +250,13 @@ std::unique_ptr<TileIndex> TileIndex::open(const std::string& path, bool forWrit
     std::string why = databaseError(db);
     error = why.find("no such table") != std::string::npos
                 ? "a GeoPackage or SQLite database, but no tile index this program wrote (it has no tarnwick_index)"
-                : "is damaged or no database: " + why;
+                : "damaged, or no database (" + why + ")";
     return nullptr;
   }
   int step = sqlite3_step(format.get());
   if (step != SQLITE_ROW) {
     error = step == SQLITE_DONE ? "a GeoPackage, but its tarnwick_index names no format"
-                                : "is damaged: " + databaseError(db);
+                                : "damaged (" + databaseError(db) + ")";
     return nullptr;
   }
   std::string said = format.column(0);
@@ -268,7 +268,7 @@ std::unique_ptr<TileIndex> TileIndex::open(const std::string& path, bool forWrit
   // an export and names the damage before anything is written.
   Statement check(db, "PRAGMA quick_check");
   if (!check.ok() || sqlite3_step(check.get()) != SQLITE_ROW || check.column(0) != "ok") {
-    error = "is damaged: " + (check.ok() ? check.column(0) : databaseError(db));
+    error = "damaged (" + (check.ok() ? check.column(0) : databaseError(db)) + ")";
     return nullptr;
   }
   return index;
@@ -387,7 +387,7 @@ std::vector<IndexedTile> TileIndex::select(const std::string& where, const std::
     tiles.push_back(std::move(t));
   }
   if (step != SQLITE_DONE) {
-    error = "is damaged: " + databaseError(db_);
+    error = "damaged (" + databaseError(db_) + ")";
     tiles.clear();
   }
   return tiles;

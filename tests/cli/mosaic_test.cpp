@@ -176,6 +176,8 @@ TEST(Mosaic, FilesThatDoNotFitTogetherAreRefused) {
   } cases[] = {
       {variant("feet.dem", [&](auto& d) { d.units(1, 2).profile(g.x(2), g.y(0), {1, 2}); }), "differ in their ground unit"},
       {variant("zone.dem", [&](auto& d) { d.zone(11).profile(g.x(2), g.y(0), {1, 2}); }), "differ in their zone"},
+      {variant("nad83.dem", [&](auto& d) { d.horizontalDatum(4).profile(g.x(2), g.y(0), {1, 2}); }),
+       "differ in their horizontal datum (NAD27 and NAD83)"},
       {variant("plane.dem", [&](auto& d) { d.put(156, "     2").profile(g.x(2), g.y(0), {1, 2}); }),
        "differ in their planimetric system"},
       {variant("ten.dem", [&](auto& d) { d.resolution(10, 30, 1).profile(g.x(2), g.y(0), {1, 2}); }),
@@ -426,8 +428,20 @@ TEST(Mosaic, DemsNamedInAList) {
              "4000031", "-o", out});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string west = std::to_string(int(x)), east = std::to_string(int(x) + 30);
-  EXPECT_EQ(slurp(out), west + ",4000000,145.0\r\n" + west + ",4000030,200.0\r\n" + east + ",4000000,300.0\r\n" + east +
-                            ",4000030,400.0\r\n");
+  const std::string expected = west + ",4000000,145.0\r\n" + west + ",4000030,200.0\r\n" + east +
+                               ",4000000,300.0\r\n" + east + ",4000030,400.0\r\n";
+  EXPECT_EQ(slurp(out), expected);
+#if !defined(_WIN32)  // the suite's Windows build has no SQLite
+  // The same list made a tile index, and the square exported from it.
+  std::string index = fixture::tempPath("many.gpkg");
+  std::filesystem::remove(index);
+  run = cli({"index", "--from-list", manyFile, "-o", index});
+  EXPECT_EQ(run.out, std::to_string(kTiles) + " tiles indexed in " + index + "\n") << run.err;
+  std::filesystem::remove(out);
+  run = cli({"export", index, "--rect", std::to_string(x - 1), "3999999", std::to_string(x + 31), "4000031", "-o", out});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(slurp(out), expected);
+#endif
   for (int i = 0; i < kTiles; ++i) std::filesystem::remove(fixture::tempPath("many-" + std::to_string(i) + ".dem"));
 
   // Lists that name nothing: a usage error, nothing written.
