@@ -3,6 +3,7 @@
 #include <geos_c.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -44,16 +45,38 @@ std::string FootprintMaker::wgs84Wkt(std::string& why) const {
   return wktOf(wgs84_, false, why);
 }
 
-std::optional<Footprint> FootprintMaker::of(const CoordinateSystem& system, const double (&x)[4],
-                                            const double (&y)[4], std::string& why) {
-  std::unique_ptr<PointTransform>& transform = transforms_[system.definition];
-  if (!transform) {
-    transform = PointTransform::create(system, wgs84_, LonLatBox{}, why, true);
-    if (!transform) {
-      transforms_.erase(system.definition);
-      return std::nullopt;
+PointTransform* FootprintMaker::transformFor(const CoordinateSystem& system, double x, double y, std::string& why) {
+  std::unique_ptr<PointTransform>& toDegrees = toOwnDegrees_[system.definition];
+  if (!toDegrees) {
+    std::optional<CoordinateSystem> degrees = geographicOf(system, why);
+    if (degrees) toDegrees = PointTransform::create(system, *degrees, LonLatBox{}, why, true);
+    if (!toDegrees) {
+      toOwnDegrees_.erase(system.definition);
+      return nullptr;
     }
   }
+  if (toDegrees->forward(&x, &y, 1) != 1) {
+    why = "its centre cannot be carried into longitude and latitude: " + toDegrees->failure();
+    return nullptr;
+  }
+  const double west = std::floor(x), south = std::floor(y);
+  std::string key = system.definition + ' ' + std::to_string(west) + ' ' + std::to_string(south);
+  std::unique_ptr<PointTransform>& transform = transforms_[key];
+  if (!transform) {
+    transform = PointTransform::create(system, wgs84_, LonLatBox{west, south, west + 1, south + 1}, why, true);
+    if (!transform) {
+      transforms_.erase(key);
+      return nullptr;
+    }
+  }
+  return transform.get();
+}
+
+std::optional<Footprint> FootprintMaker::of(const CoordinateSystem& system, const double (&x)[4],
+                                            const double (&y)[4], std::string& why) {
+  PointTransform* transform =
+      transformFor(system, (x[0] + x[1] + x[2] + x[3]) / 4, (y[0] + y[1] + y[2] + y[3]) / 4, why);
+  if (!transform) return std::nullopt;
   // The ring: each corner, then the points along the edge to the next.
   std::vector<double> xs, ys;
   for (int corner = 0; corner < 4; ++corner) {

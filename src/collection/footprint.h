@@ -27,8 +27,9 @@ class FootprintMaker {
   // The footprint of corners (south-west, north-west, north-east,
   // south-east) in `system`; nothing with `why` when they cannot be carried
   // into longitude and latitude. The most accurate transformation PROJ can
-  // carry out is taken, a ballpark too: a footprint finds tiles, the export
-  // places the points.
+  // carry out where the tile lies is taken (a datum shift differs from one
+  // region to the next), a ballpark too where none is known: a footprint
+  // finds tiles, the export places the points.
   std::optional<Footprint> of(const CoordinateSystem& system, const double (&x)[4], const double (&y)[4],
                               std::string& why);
 
@@ -39,5 +40,10 @@ class FootprintMaker {
   struct Geos;
   std::unique_ptr<Geos> geos_;
   CoordinateSystem wgs84_;
-  std::map<std::string, std::unique_ptr<PointTransform>> transforms_;  // by the system's definition
+  PointTransform* transformFor(const CoordinateSystem& system, double x, double y, std::string& why);
+  // Into the system's own longitude and latitude (a conversion), by its
+  // definition; into WGS 84, by the definition and the degree square of
+  // longitude and latitude the tile's centre lies in.
+  std::map<std::string, std::unique_ptr<PointTransform>> toOwnDegrees_;
+  std::map<std::string, std::unique_ptr<PointTransform>> transforms_;
 };
