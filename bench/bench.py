@@ -353,6 +353,7 @@ def main():
         print("  exports agree with GDAL's: " + ("yes, every point" if not problem else "NO: " + problem))
         failed = failed or bool(problem)
     failed = bench_small_work(args, cli, data) or failed
+    failed = bench_tile_index(args, cli, data) or failed
     return 1 if failed else 0
 
 
@@ -408,6 +409,83 @@ def bench_small_work(args, cli, data):
                               "byte-identical" if same else "DIFFER"))
         failed = failed or not same
     return failed
+
+
+def make_many_tiles(data, across=100, down=50, posts=31):
+    """across x down small tiles of posts x posts, sharing their edges, cut
+    out of one relief by GDAL in this process (made once), their list, and
+    the list's VRT for GDAL."""
+    folder = os.path.join(data, "many-%dx%d" % (across, down))
+    os.makedirs(folder, exist_ok=True)
+    step = posts - 1
+    n_x, n_y = across * step + 1, down * step + 1
+    paths, z = [], None
+    for row in range(down):
+        for col in range(across):
+            path = os.path.join(folder, "t-%03d-%03d.dem" % (col, row))
+            paths.append(path)
+            if os.path.exists(path):
+                continue
+            if z is None:
+                z = relief(max(n_x, n_y))[:n_y, :n_x]
+            window = z[row * step:row * step + posts, col * step:col * step + posts]
+            mem = gdal.GetDriverByName("MEM").Create("", posts, posts, 1, gdal.GDT_Int16)
+            west = ORIGIN[0] + col * step * SPACING - SPACING / 2
+            north = ORIGIN[1] + (n_y - 1 - row * step) * SPACING + SPACING / 2
+            mem.SetGeoTransform((west, SPACING, 0, north, 0, -SPACING))
+            srs = osr.SpatialReference()
+            srs.ImportFromEPSG(32610)
+            mem.SetProjection(srs.ExportToWkt())
+            mem.GetRasterBand(1).WriteArray(window)
+            gdal.Translate(path, mem, format="USGSDEM")
+            with open(path, "r+b") as f:
+                f.write(SIGNATURE)
+    listed = os.path.join(folder, "tiles.txt")
+    with open(listed, "w") as f:
+        f.write("\n".join(paths) + "\n")
+    return paths, listed, folder
+
+
+def bench_tile_index(args, cli, data):
+    """A collection of 5,000 small tiles: its tile index made, and a 100 m
+    square exported from it against the same from the one tile that holds
+    it and against GDAL's -projwin over a VRT of the collection (the VRT's
+    own making timed too). Returns whether outputs disagreed."""
+    tiles, listed, folder = make_many_tiles(data)
+    index, vrt = os.path.join(folder, "tiles.gpkg"), os.path.join(folder, "tiles.vrt")
+    # A square of 4 x 4 posts in the middle of one tile far into the collection.
+    col, row, step = 73, 31, 30
+    x0 = ORIGIN[0] + (col * step + 10) * SPACING
+    y0 = ORIGIN[1] + (50 * step - row * step - 20) * SPACING
+    holder = tiles[row * 100 + col]
+    square = ["--rect", str(int(x0)), str(int(y0)), str(int(x0 + 100)), str(int(y0 + 100))]
+    out = os.path.join(folder, "square")
+    commands = {
+        "index 5000 tiles": [cli, "index", "--from-list", listed, "-o", index],
+        "square, from the index": [cli, "export", index] + square + ["-o", out + ".index.csv"],
+        "square, from its tile": [cli, "export", holder] + square + ["-o", out + ".tile.csv"],
+        "gdalbuildvrt 5000 tiles": ["gdalbuildvrt", "-q", "-overwrite", "-input_file_list", listed, vrt],
+        "gdal_translate -projwin": ["gdal_translate", "-q", "-of", "XYZ", "-projwin", str(x0 - 15), str(y0 + 105),
+                                    str(x0 + 105), str(y0 - 15), vrt, out + ".xyz"],
+    }
+    runs = {name: [timed(command) for _ in range(args.runs)] for name, command in commands.items()}
+    median = {name: statistics.median(s for s, _ in v) for name, v in runs.items()}
+    peak = {name: max(m for _, m in v) for name, v in runs.items()}
+    print("== a tile index of %d tiles of 31 x 31 posts" % len(tiles))
+    for name in commands:
+        print("  %-24s median %7.3f s over %d runs, peak %6.1f MiB" % (name, median[name], len(runs[name]), peak[name]))
+    same = open(out + ".index.csv", "rb").read() == open(out + ".tile.csv", "rb").read()
+    problem = check_agreement(out + ".index.csv", out + ".xyz")
+    print("  index: %.0f tiles a second (goal: at least 2,000)" % (len(tiles) / median["index 5000 tiles"]))
+    print("  the square from the index takes %.2f times the same from its tile (goal: at most 2), output %s; "
+          "GDAL's -projwin over the VRT takes %.1f times it (goal: at least 20), %.1f with gdalbuildvrt's own "
+          "time; agree with GDAL's: %s" %
+          (median["square, from the index"] / median["square, from its tile"],
+           "byte for byte the tile's" if same else "DIFFERS from the tile's",
+           median["gdal_translate -projwin"] / median["square, from the index"],
+           (median["gdal_translate -projwin"] + median["gdalbuildvrt 5000 tiles"]) / median["square, from the index"],
+           problem or "yes, every point"))
+    return bool(problem) or not same
 
 
 if __name__ == "__main__":
