@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -78,7 +79,22 @@ std::string orCode(const std::string& name, std::int32_t code) {
 // (its profile headers checked), and its footprint. Nothing, with `why`,
 // for a file that cannot be read; `note` says what the index lacks of one
 // that can (no footprint where no system is known).
-std::optional<IndexedTile> tileOf(const std::string& dem, bool readAny, FootprintMaker& maker, std::string& why,
+// What a tile's reading needs once for all tiles: the footprints' transformations,
+// and the system each header's codes name (asking PROJ's database costs more than the
+// rest of a small tile).
+struct TileReader {
+  FootprintMaker footprints;
+  std::map<std::array<std::int32_t, 4>, std::pair<std::optional<CoordinateSystem>, std::string>> systems;
+
+  std::optional<CoordinateSystem> systemOf(const HeaderSystem& codes, std::string& why) {
+    auto [it, added] = systems.try_emplace({codes.planimetric, codes.zone, codes.groundUnit, codes.datum});
+    if (added) it->second.first = systemOfHeader(codes, it->second.second);
+    why = it->second.second;
+    return it->second.first;
+  }
+};
+
+std::optional<IndexedTile> tileOf(const std::string& dem, bool readAny, TileReader& reader, std::string& why,
                                   std::string& note) {
   DemArgument argument(dem, readAny);
   std::string failure = argument.read(false);
@@ -101,7 +117,7 @@ std::optional<IndexedTile> tileOf(const std::string& dem, bool readAny, Footprin
   HeaderSystem codes = readHeaderSystem(file);
   HeaderPlacement placement = readHeaderPlacement(file);
   std::string noSystem;
-  std::optional<CoordinateSystem> crs = systemOfHeader(codes, noSystem);
+  std::optional<CoordinateSystem> crs = reader.systemOf(codes, noSystem);
   IndexedTile t;
   const bool arcSeconds = codes.groundUnit == 3;
   if (crs) t.crsCode = crs->code, t.crsName = crs->name;
@@ -133,7 +149,7 @@ std::optional<IndexedTile> tileOf(const std::string& dem, bool readAny, Footprin
   for (int i = 0; i < 4; ++i)
     x[i] = placement.cornerX[i] / (arcSeconds ? 3600 : 1), y[i] = placement.cornerY[i] / (arcSeconds ? 3600 : 1);
   std::string unplaced;
-  std::optional<Footprint> footprint = maker.of(*crs, x, y, unplaced);
+  std::optional<Footprint> footprint = reader.footprints.of(*crs, x, y, unplaced);
   if (!footprint) {
     note = "no footprint: " + unplaced;
     return t;
@@ -179,7 +195,7 @@ struct IndexTally {
 
 // Each DEM read and added; the unreadable listed on `err`, left out.
 bool addTiles(TileIndex& index, const std::vector<std::string>& dems, const IndexRequest& r, const Locations& places,
-              std::set<std::string>& indexed, FootprintMaker& maker, IndexTally& tally, std::int64_t& counter,
+              std::set<std::string>& indexed, TileReader& maker, IndexTally& tally, std::int64_t& counter,
               std::ostream& err, std::string& error) {
   for (const std::string& dem : dems) {
     std::string location = places.of(dem);
@@ -201,7 +217,7 @@ bool addTiles(TileIndex& index, const std::vector<std::string>& dems, const Inde
 
 // --update: every tile already indexed looked at again (missing: dropped;
 // changed: read again), then the DEMs named that are not in it yet added.
-bool updateIndex(TileIndex& index, const IndexRequest& r, FootprintMaker& maker, IndexTally& tally,
+bool updateIndex(TileIndex& index, const IndexRequest& r, TileReader& maker, IndexTally& tally,
                  std::ostream& err, std::string& error) {
   Locations places(r.out, r.absolute);
   std::set<std::string> indexed;
@@ -342,12 +358,20 @@ std::vector<IndexedTile> tilesMeetingOwn(const TileIndex& index, const ExportReq
   double box[4] = {};
   selectionBounds(r, polygon, box);
   const std::string arcSeconds = unitName(3);
+  std::vector<IndexedTile> met = index.meetingOwn(box[0], box[1], box[2], box[3], why);
+  std::vector<IndexedTile> metInArcSeconds;
+  if (!r.arcSeconds) metInArcSeconds = index.meetingOwn(box[0] * 3600, box[1] * 3600, box[2] * 3600, box[3] * 3600, why);
+  auto isArcSeconds = [&](const IndexedTile& t) { return t.groundUnit == arcSeconds; };
+  // Only an index of arc-second grids asks whether this build reads
+  // degrees (which loads the coordinate systems).
+  bool anyArcSeconds = std::any_of(met.begin(), met.end(), isArcSeconds) ||
+                       std::any_of(metInArcSeconds.begin(), metInArcSeconds.end(), isArcSeconds);
+  if (!anyArcSeconds || r.arcSeconds || !coordinatesBuiltIn()) return met;
   std::vector<IndexedTile> tiles;
-  for (IndexedTile& t : index.meetingOwn(box[0], box[1], box[2], box[3], why))
-    if (t.groundUnit != arcSeconds || r.arcSeconds || !coordinatesBuiltIn()) tiles.push_back(std::move(t));
-  if (r.arcSeconds || !coordinatesBuiltIn()) return tiles;
-  for (IndexedTile& t : index.meetingOwn(box[0] * 3600, box[1] * 3600, box[2] * 3600, box[3] * 3600, why))
-    if (t.groundUnit == arcSeconds) tiles.push_back(std::move(t));
+  for (IndexedTile& t : met)
+    if (!isArcSeconds(t)) tiles.push_back(std::move(t));
+  for (IndexedTile& t : metInArcSeconds)
+    if (isArcSeconds(t)) tiles.push_back(std::move(t));
   std::sort(tiles.begin(), tiles.end(), [](const IndexedTile& a, const IndexedTile& b) { return a.id < b.id; });
   return tiles;
 }
@@ -447,9 +471,9 @@ int runIndex(const IndexRequest& r, std::ostream& out, std::ostream& err) {
       err << "tarnwick-cli: the index would replace the DEM file " << dem << '\n';
       return 1;
     }
-  FootprintMaker maker;
+  TileReader maker;
   std::string why;
-  const std::string wgs84 = maker.wgs84Wkt(why);
+  const std::string wgs84 = maker.footprints.wgs84Wkt(why);
   if (wgs84.empty()) {
     err << "tarnwick-cli: index: footprints are in longitude and latitude: " << why << '\n';
     return 1;

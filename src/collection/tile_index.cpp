@@ -189,7 +189,23 @@ std::string isoTime(std::int64_t ns) {
 
 }  // namespace
 
-TileIndex::~TileIndex() { sqlite3_close(db_); }
+struct TileIndex::Statements {
+  Statement tile, extent;
+  explicit Statements(sqlite3* db)
+      : tile(db,
+             "INSERT INTO tiles (geom, location, crs_code, crs_name, system, grid, horizontal_datum, vertical_datum, "
+             "producer, read_as, spacing_x, spacing_y, spacing_z, ground_unit, elevation_unit, columns, rows, "
+             "min_elevation, max_elevation, min_x, min_y, max_x, max_y, file_size, modified, modified_ns) "
+             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        extent(db, "INSERT INTO tarnwick_extents VALUES (?, ?, ?, ?, ?)") {}
+};
+
+TileIndex::TileIndex(sqlite3* db) : db_(db) {}
+
+TileIndex::~TileIndex() {
+  statements_.reset();
+  sqlite3_close(db_);
+}
 
 bool TileIndex::looksLikeDatabase(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -216,8 +232,11 @@ std::unique_ptr<TileIndex> TileIndex::create(const std::string& path, const std:
   }
   std::unique_ptr<TileIndex> index(new TileIndex(db));
   registerFunctions(db);
+  // A new index is written beside its name and renamed over it only when
+  // whole: it needs no journal of its own while it is made.
   const std::string pragmas = "PRAGMA application_id = " + std::to_string(kApplicationId) +
-                              "; PRAGMA user_version = " + std::to_string(kUserVersion) + ";";
+                              "; PRAGMA user_version = " + std::to_string(kUserVersion) +
+                              "; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -32768;";
   if (!index->run(pragmas.c_str(), error) || !index->run("BEGIN", error) || !index->run(kSchema, error))
     return nullptr;
   Statement srs(db, "INSERT INTO gpkg_spatial_ref_sys VALUES ('WGS 84 geodetic', 4326, 'EPSG', 4326, ?, "
@@ -245,6 +264,7 @@ std::unique_ptr<TileIndex> TileIndex::open(const std::string& path, bool forWrit
   }
   std::unique_ptr<TileIndex> index(new TileIndex(db));
   registerFunctions(db);
+  sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
   Statement format(db, "SELECT value FROM tarnwick_index WHERE key = 'format'");
   if (!format.ok()) {
     std::string why = databaseError(db);
@@ -262,13 +282,6 @@ std::unique_ptr<TileIndex> TileIndex::open(const std::string& path, bool forWrit
   std::string said = format.column(0);
   if (said != kFormat) {
     error = "a tile index of a format this version does not read (" + said + "; it reads " + kFormat + ")";
-    return nullptr;
-  }
-  // A damaged page shows when the tiles are read; the check is cheap beside
-  // an export and names the damage before anything is written.
-  Statement check(db, "PRAGMA quick_check");
-  if (!check.ok() || sqlite3_step(check.get()) != SQLITE_ROW || check.column(0) != "ok") {
-    error = "damaged (" + (check.ok() ? check.column(0) : databaseError(db)) + ")";
     return nullptr;
   }
   return index;
@@ -292,15 +305,13 @@ bool TileIndex::updateExtent(std::string& error) {
 }
 
 bool TileIndex::add(const IndexedTile& t, std::string& error) {
-  Statement insert(db_,
-                   "INSERT INTO tiles (geom, location, crs_code, crs_name, system, grid, horizontal_datum, vertical_datum, "
-                   "producer, read_as, spacing_x, spacing_y, spacing_z, ground_unit, elevation_unit, columns, rows, "
-                   "min_elevation, max_elevation, min_x, min_y, max_x, max_y, file_size, modified, modified_ns) "
-                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-  if (!insert.ok()) {
+  if (!statements_) statements_ = std::make_unique<Statements>(db_);
+  Statement& insert = statements_->tile;
+  if (!insert.ok() || !statements_->extent.ok()) {
     error = databaseError(db_);
     return false;
   }
+  sqlite3_reset(insert.get());
   sqlite3_stmt* s = insert.get();
   if (t.footprint.empty()) sqlite3_bind_null(s, 1);
   else sqlite3_bind_blob(s, 1, t.footprint.data(), static_cast<int>(t.footprint.size()), SQLITE_TRANSIENT);
@@ -328,7 +339,8 @@ bool TileIndex::add(const IndexedTile& t, std::string& error) {
     error = databaseError(db_);
     return false;
   }
-  Statement extent(db_, "INSERT INTO tarnwick_extents VALUES (?, ?, ?, ?, ?)");
+  Statement& extent = statements_->extent;
+  sqlite3_reset(extent.get());
   sqlite3_bind_int64(extent.get(), 1, sqlite3_last_insert_rowid(db_));
   const double box[] = {t.minX, t.maxX, t.minY, t.maxY};
   for (int i = 0; i < 4; ++i) sqlite3_bind_double(extent.get(), 2 + i, box[i]);

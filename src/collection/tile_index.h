@@ -76,10 +76,12 @@ class TileIndex {
   std::optional<IndexSummary> summary(std::string& error) const;
 
  private:
-  explicit TileIndex(sqlite3* db) : db_(db) {}
+  explicit TileIndex(sqlite3* db);
+  struct Statements;  // the insertions, prepared once for every tile
   std::vector<IndexedTile> select(const std::string& where, const std::vector<double>& values,
                                   std::string& error) const;
   bool run(const char* sql, std::string& error) const;
   bool updateExtent(std::string& error);
   sqlite3* db_;
+  std::unique_ptr<Statements> statements_;
 };
