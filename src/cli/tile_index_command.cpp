@@ -588,6 +588,8 @@ int exportFromIndex(const ExportRequest& r, std::ostream& out, std::ostream& err
       err << "tarnwick-cli: " << indexPath << ": " << error << '\n';
       return 1;
     }
+  } else if (r.all) {
+    tiles = index->all(error);  // every tile, whatever its system: grid after grid into --t-srs
   } else {
     tiles = tilesMeetingOwn(*index, r, polygon.get(), error);
     std::set<std::string> systems;

@@ -151,6 +151,14 @@ TEST(TileIndex, SeveralZones) {
   // In one zone's own values, that zone's tile alone.
   run = cli({"export", index, "--rect", "734000", "4987000", "737000", "4989000", "-o", out});
   EXPECT_EQ(run.status, 0) << run.err;
+  // Every tile: grid after grid too.
+  std::string everything = fixture::tempPath("zones-all.csv");
+  run = cli({"export", index, "--all", "-o", everything});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("meets tiles of 2 grids"), std::string::npos) << run.err;
+  run = cli({"export", index, "--all", "--t-srs", "EPSG:4326", "-o", everything});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, std::to_string(23 * 12 + 24 * 10) + " points written to " + everything + "\n");
 }
 
 // What the index finds as it is now: a changed tile read as it is, with a
@@ -190,7 +198,15 @@ TEST(TileIndex, ChangedMissingAndUnreadableTiles) {
                          " indexed it; read as it is now (--update refreshes it)\n");
   EXPECT_TRUE(slurp(out) == slurp(expected));
 
+  // Unreadable now: refused as the file named would be, nothing written.
   fs::remove(out);
+  std::string kept = slurp(tiles[0]);
+  writeBytes(tiles[0], kept.substr(0, 1024) + std::string(40, 'x') + kept.substr(1064));
+  run = cli(with({"export", index}, southWest));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(tiles[0] + " is damaged: profile 1"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(out));
+
   fs::remove(tiles[0]);
   run = cli(with({"export", index}, southWest));
   EXPECT_EQ(run.status, 1);
