@@ -24,10 +24,12 @@ std::string lacksPng() { return lacking("libpng", "writes PNG files"); }
 
 std::string lacksIndex() { return lacking("SQLite", "writes and reads tile indexes (GeoPackage)"); }
 
+std::string lacksBatch() { return lacking("nettle", "hashes a batch's outputs (nor fork, which runs its inputs)"); }
+
 std::string lacksNote() {
 #if defined(TARNWICK_WINDOWS_CLI)
   return "This Windows build has no GEOS (--polygon), PROJ (--t-srs, --s-srs, --prj, GeoJSON polygons), oneTBB "
-         "(--threads above 1), libpng (render), SQLite (index, and tile indexes) or libarchive (--read-any of a .zip): Debian packages them for Linux "
+         "(--threads above 1), libpng (render), SQLite (index, and tile indexes), nettle (batch) or libarchive (--read-any of a .zip): Debian packages them for Linux "
          "only, and the Linux build has them all.";
 #else
   return "";

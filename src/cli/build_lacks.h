@@ -11,5 +11,6 @@ std::string lacksSystems();   // --t-srs, --s-srs, --prj, GeoJSON: PROJ
 std::string lacksThreads();   // --threads above 1: oneTBB
 std::string lacksPng();       // render: libpng
 std::string lacksIndex();     // index, and info and export of an index: SQLite
+std::string lacksBatch();     // batch: a process per input, nettle's SHA-256
 // For --help: everything this build lacks, or empty.
 std::string lacksNote();

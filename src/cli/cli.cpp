@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "resources/resource.h"
+#include "cli/batch_command.h"
 #include "cli/build_lacks.h"
 #include "cli/dem_argument.h"
 #include "cli/dem_list.h"
@@ -271,9 +272,9 @@ int render(const std::string& dem, const std::string& png, bool readAny, std::os
 }
 
 // The export's own checks of what it is asked (each a usage error, or what
-// the build lacks), then the export.
-int checkedExport(ExportRequest& request, const std::function<bool(const char*)>& given, std::ostream& out,
-                  std::ostream& err) {
+// the build lacks): 0 when it may run (--all made a rectangle), else the
+// exit status, said on `err`.
+int checkExportRequest(ExportRequest& request, const std::function<bool(const char*)>& given, std::ostream& err) {
   if (request.dragged() && std::to_string(request.thin).size() > static_cast<std::size_t>(kRemoveFieldDigits)) {
     err << "tarnwick-cli: --thin: the export dialog takes at most " << kRemoveFieldDigits << " digits\n";
     return kUsageError;
@@ -341,7 +342,116 @@ int checkedExport(ExportRequest& request, const std::function<bool(const char*)>
   if (request.all)  // a rectangle around every post a DEM's 32-bit ground units can hold
     request.rect = {double(std::numeric_limits<std::int32_t>::min()), double(std::numeric_limits<std::int32_t>::min()),
                     double(std::numeric_limits<std::int32_t>::max()), double(std::numeric_limits<std::int32_t>::max())};
-  return runExport(request, out, err);
+  return 0;
+}
+
+// The checks, then the export.
+int checkedExport(ExportRequest& request, const std::function<bool(const char*)>& given, std::ostream& out,
+                  std::ostream& err) {
+  int status = checkExportRequest(request, given, err);
+  return status != 0 ? status : runExport(request, out, err);
+}
+
+// The options of an export, for `export` and for each input of `batch`
+// (which takes no drag, and a whole file where no selection is given).
+void addExportOptions(CLI::App* command, ExportRequest& request, const std::string& readAnyHelp, bool batch) {
+  auto* selections = command->add_option_group("selection", batch ? "At most one selection (none: each file whole)" : "Exactly one selection");
+  const CLI::Validator ground = fieldRange(std::numeric_limits<std::int32_t>::min(),
+                                           std::numeric_limits<std::int32_t>::max());
+  const CLI::Validator client = fieldRange(std::numeric_limits<std::int16_t>::min(),
+                                           std::numeric_limits<std::int16_t>::max());
+  command->add_flag("--read-any", request.readAny,
+                          readAnyHelp + "; on an arc-second grid --rect and --circle (its radius too) are in "
+                                        "arc-seconds, and in degrees with --s-srs EPSG:4326");
+  selections->add_option("--rect", request.rect, "MINX MINY MAXX MAXY: a rectangle in ground units")
+      ->expected(4)
+      ->check(ground);
+  selections->add_option("--circle", request.circle, "CX CY R: a circle in ground units")->expected(3)->check(ground);
+  selections->add_flag("--all", request.all, "Every post of the DEMs named: their whole extent");
+  selections->add_option("--polygon", request.polygon,
+                         "FILE: the posts inside a polygon, GeoJSON (Polygon, MultiPolygon, Feature or "
+                         "FeatureCollection: their union), in longitude and latitude as GeoJSON is (or in the "
+                         "system its crs member names; the DEM must name its own), or WKT (POLYGON, MULTIPOLYGON) "
+                         "in ground units (or in --s-srs); holes are outside, edges inside");
+  if (!batch) {  // a drag belongs to one DEM's map
+    selections->add_option("--drag-rect", request.dragRect,
+                           "X0 Y0 X1 Y1: a rectangle dragged in client pixels of the map window (one DEM)")
+        ->expected(4)
+        ->check(client);
+    selections->add_option("--drag-circle", request.dragCircle,
+                           "AX AY EX EY: a circle dragged from its centre in client pixels of the map window (one DEM)")
+        ->expected(4)
+        ->check(client);
+  }
+  if (batch) selections->require_option(0, 1);
+  else selections->require_option(1);
+  command->add_option("--format", request.format,
+                            "csv (comma separated x,y,z, the default), txt (space separated), pnezd (P,N,E,Z,D lines "
+                            "for survey software: point number, northing = y, easting = x, elevation, description) "
+                            "or las (a LAS 1.4 point cloud, point format 6: every point classified ground, voids "
+                            "always left out, the system as WKT when known; a named file, not standard output)")
+      ->check(CLI::IsMember({"csv", "txt", "pnezd", "las"}));
+  command->add_option("--first-number", request.firstNumber, "pnezd: the first point's number (default 1)")
+      ->check(CLI::Range(0LL, 999999999999LL));
+  command->add_option("--description", request.description,
+                            "pnezd: every point's description (default empty; no comma, at most 200 characters)");
+  command->add_flag("--prj", request.prj,
+                          "Also write OUT.prj beside the output: the written points' coordinate system (--t-srs's, "
+                          "else the DEM's) as ESRI WKT, as GIS packages read it beside a point file");
+  command->add_option("--thin", request.thin,
+                            "Profiles and elevations passed over between two written points (default 0); a "
+                            "dragged selection takes what the dialog's two-digit field takes")
+      ->check(CLI::Range(0, 32767));
+  command->add_option("--voids", request.voids,
+                            "keep (the default) writes a missing elevation (stored as -32767) in csv and txt as "
+                            "-32767.0 (or --nodata), never scaled or converted; skip leaves such posts out and counts "
+                            "them (pnezd and las always leave them out)")
+      ->check(CLI::IsMember({"keep", "skip"}));
+  command->add_option("--nodata", request.nodata,
+                            "VALUE: the z written for a missing elevation in csv and txt, as given (default -32767.0)")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            double value = 0;
+            if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || text.empty() ||
+                text.find_first_of(" \t,") != std::string::npos)
+              return "--nodata takes a number, not " + text;
+            return "";
+          },
+          "NUMBER"));
+  command->add_option("--z-decimals", request.zDecimals,
+                            "N: z correctly rounded to N decimals (0 to 9) from the elevation the file holds; by "
+                            "default the window's text, one decimal of six significant digits")
+      ->check(CLI::Range(0, 9));
+  request.threads = lacksThreads().empty() ? std::max(1u, std::thread::hardware_concurrency()) : 1u;
+  command->add_option("--threads", request.threads,
+                            "Threads the export is read and formed on (default: the machine's cores); 1 walks a "
+                            "single DEM record by record, as the window walks any file, and tiles on one thread. "
+                            "Every count writes the same bytes")
+      ->check(CLI::Range(1, 256));
+  command->add_option("--t-srs", request.targetSystem,
+                            "CRS: write x and y in this coordinate system (EPSG:4326, any system PROJ knows): "
+                            "longitude, then latitude, with 9 decimals; projected with 3. The DEM's own system comes "
+                            "from its header");
+  command->add_option("--s-srs", request.selectionSystem,
+                            "CRS: the selection's values are in this coordinate system: --rect a box in it, "
+                            "--circle a centre in it and a radius in metres along the ellipsoid, --polygon a WKT "
+                            "file in it (GeoJSON is longitude and latitude unless its crs names another)");
+  command->add_option("--z-units", request.zUnits,
+                            "m, ft or us-ft: z converted from the unit the DEM's elevations are written in (metres, "
+                            "or feet on a grid in feet; feet on a grid in metres are written as metres)")
+      ->check(CLI::IsMember({"m", "ft", "us-ft"}));
+  command->add_flag("--allow-fallback", request.allowFallback,
+                          "Take the most accurate datum shift PROJ can carry out even where it is of no known "
+                          "accuracy, or worse than 5 m while a grid that is not installed would do better (the "
+                          "export says which and how accurate); without it such shifts are refused");
+  command->add_flag("--progress", request.progress,
+                          "Print the share done on standard error as the export goes (0...10...20... 100 - done.); "
+                          "without it, only when standard error is a terminal and the export holds more than four "
+                          "million posts");
+  command->add_flag("--arc-seconds", request.arcSeconds,
+                          "On an arc-second grid (read with --read-any), write and select x and y in arc-seconds "
+                          "as the file holds them; by default they are degrees on the grid's datum, 9 decimals");
+  command->add_flag("--header", request.header, "Write \"x,y,z\" (\"x y z\" for txt) as the first line");
 }
 
 }  // namespace
@@ -431,100 +541,7 @@ int runCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
   exportCommand->add_option("--from-list", demList,
                             "More DEM files, one path a line, from FILE (- for standard input): a collection "
                             "larger than a command line holds; blank lines are passed over");
-  auto* selections = exportCommand->add_option_group("selection", "Exactly one selection");
-  const CLI::Validator ground = fieldRange(std::numeric_limits<std::int32_t>::min(),
-                                           std::numeric_limits<std::int32_t>::max());
-  const CLI::Validator client = fieldRange(std::numeric_limits<std::int16_t>::min(),
-                                           std::numeric_limits<std::int16_t>::max());
-  exportCommand->add_flag("--read-any", request.readAny,
-                          readAnyHelp + "; on an arc-second grid --rect and --circle (its radius too) are in "
-                                        "arc-seconds, and in degrees with --s-srs EPSG:4326");
-  selections->add_option("--rect", request.rect, "MINX MINY MAXX MAXY: a rectangle in ground units")
-      ->expected(4)
-      ->check(ground);
-  selections->add_option("--circle", request.circle, "CX CY R: a circle in ground units")->expected(3)->check(ground);
-  selections->add_flag("--all", request.all, "Every post of the DEMs named: their whole extent");
-  selections->add_option("--polygon", request.polygon,
-                         "FILE: the posts inside a polygon, GeoJSON (Polygon, MultiPolygon, Feature or "
-                         "FeatureCollection: their union), in longitude and latitude as GeoJSON is (or in the "
-                         "system its crs member names; the DEM must name its own), or WKT (POLYGON, MULTIPOLYGON) "
-                         "in ground units (or in --s-srs); holes are outside, edges inside");
-  selections->add_option("--drag-rect", request.dragRect,
-                         "X0 Y0 X1 Y1: a rectangle dragged in client pixels of the map window (one DEM)")
-      ->expected(4)
-      ->check(client);
-  selections->add_option("--drag-circle", request.dragCircle,
-                         "AX AY EX EY: a circle dragged from its centre in client pixels of the map window (one DEM)")
-      ->expected(4)
-      ->check(client);
-  selections->require_option(1);
-  exportCommand->add_option("--format", request.format,
-                            "csv (comma separated x,y,z, the default), txt (space separated), pnezd (P,N,E,Z,D lines "
-                            "for survey software: point number, northing = y, easting = x, elevation, description) "
-                            "or las (a LAS 1.4 point cloud, point format 6: every point classified ground, voids "
-                            "always left out, the system as WKT when known; a named file, not standard output)")
-      ->check(CLI::IsMember({"csv", "txt", "pnezd", "las"}));
-  exportCommand->add_option("--first-number", request.firstNumber, "pnezd: the first point's number (default 1)")
-      ->check(CLI::Range(0LL, 999999999999LL));
-  exportCommand->add_option("--description", request.description,
-                            "pnezd: every point's description (default empty; no comma, at most 200 characters)");
-  exportCommand->add_flag("--prj", request.prj,
-                          "Also write OUT.prj beside the output: the written points' coordinate system (--t-srs's, "
-                          "else the DEM's) as ESRI WKT, as GIS packages read it beside a point file");
-  exportCommand->add_option("--thin", request.thin,
-                            "Profiles and elevations passed over between two written points (default 0); a "
-                            "dragged selection takes what the dialog's two-digit field takes")
-      ->check(CLI::Range(0, 32767));
-  exportCommand->add_option("--voids", request.voids,
-                            "keep (the default) writes a missing elevation (stored as -32767) in csv and txt as "
-                            "-32767.0 (or --nodata), never scaled or converted; skip leaves such posts out and counts "
-                            "them (pnezd and las always leave them out)")
-      ->check(CLI::IsMember({"keep", "skip"}));
-  exportCommand->add_option("--nodata", request.nodata,
-                            "VALUE: the z written for a missing elevation in csv and txt, as given (default -32767.0)")
-      ->check(CLI::Validator(
-          [](std::string& text) -> std::string {
-            double value = 0;
-            if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || text.empty() ||
-                text.find_first_of(" \t,") != std::string::npos)
-              return "--nodata takes a number, not " + text;
-            return "";
-          },
-          "NUMBER"));
-  exportCommand->add_option("--z-decimals", request.zDecimals,
-                            "N: z correctly rounded to N decimals (0 to 9) from the elevation the file holds; by "
-                            "default the window's text, one decimal of six significant digits")
-      ->check(CLI::Range(0, 9));
-  request.threads = lacksThreads().empty() ? std::max(1u, std::thread::hardware_concurrency()) : 1u;
-  exportCommand->add_option("--threads", request.threads,
-                            "Threads the export is read and formed on (default: the machine's cores); 1 walks a "
-                            "single DEM record by record, as the window walks any file, and tiles on one thread. "
-                            "Every count writes the same bytes")
-      ->check(CLI::Range(1, 256));
-  exportCommand->add_option("--t-srs", request.targetSystem,
-                            "CRS: write x and y in this coordinate system (EPSG:4326, any system PROJ knows): "
-                            "longitude, then latitude, with 9 decimals; projected with 3. The DEM's own system comes "
-                            "from its header");
-  exportCommand->add_option("--s-srs", request.selectionSystem,
-                            "CRS: the selection's values are in this coordinate system: --rect a box in it, "
-                            "--circle a centre in it and a radius in metres along the ellipsoid, --polygon a WKT "
-                            "file in it (GeoJSON is longitude and latitude unless its crs names another)");
-  exportCommand->add_option("--z-units", request.zUnits,
-                            "m, ft or us-ft: z converted from the unit the DEM's elevations are written in (metres, "
-                            "or feet on a grid in feet; feet on a grid in metres are written as metres)")
-      ->check(CLI::IsMember({"m", "ft", "us-ft"}));
-  exportCommand->add_flag("--allow-fallback", request.allowFallback,
-                          "Take the most accurate datum shift PROJ can carry out even where it is of no known "
-                          "accuracy, or worse than 5 m while a grid that is not installed would do better (the "
-                          "export says which and how accurate); without it such shifts are refused");
-  exportCommand->add_flag("--progress", request.progress,
-                          "Print the share done on standard error as the export goes (0...10...20... 100 - done.); "
-                          "without it, only when standard error is a terminal and the export holds more than four "
-                          "million posts");
-  exportCommand->add_flag("--arc-seconds", request.arcSeconds,
-                          "On an arc-second grid (read with --read-any), write and select x and y in arc-seconds "
-                          "as the file holds them; by default they are degrees on the grid's datum, 9 decimals");
-  exportCommand->add_flag("--header", request.header, "Write \"x,y,z\" (\"x y z\" for txt) as the first line");
+  addExportOptions(exportCommand, request, readAnyHelp, false);
   exportCommand->add_flag("--json", request.json,
                           "Print the completion as one JSON object: points, voidsLeftOut, files, output, "
                           "endedEarly, selection");
@@ -533,6 +550,38 @@ int runCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                             "completion then goes to standard error)")
       ->required()
       ->check(existingFolder(true));
+
+  BatchRequest batch;
+  ExportRequest batchOptions;
+  std::string batchList, reportFolder;
+  CLI::App* batchCommand = cli.add_subcommand(
+      "batch", "Export every input into --out-dir, one output each (named by --name), inputs side by side "
+               "(--jobs), each output written whole or not at all, with every export option (a selection, or "
+               "each file whole). A manifest in --out-dir (manifest.jsonl, or manifest-K-of-N.jsonl for --shard) "
+               "gets one JSON line per input as it ends: input, inputSize, inputTime, output, points, "
+               "voidsLeftOut, bytes, sha256, seconds, status (done, failed with message, skipped). Exit status 0 "
+               "only when every input of the shard is done. docs/cluster.md runs it as a Slurm job array and "
+               "with GNU parallel.");
+  batchCommand->add_option("INPUT", batch.inputs, "DEM files, or one tile index (its tiles the selection meets)");
+  batchCommand->add_option("--from-list", batchList, "More DEM files, one path a line, from FILE (- for standard input)");
+  batchCommand->add_option("--out-dir", batch.outDir, "The folder the outputs and the manifest go into (made if missing)");
+  batchCommand->add_option("--name", batch.name,
+                           "The output's name in --out-dir: {stem} the input's name without its extension, {ext} "
+                           "the format's (csv, txt, las; txt for pnezd); default {stem}.{ext}");
+  batch.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  batchCommand->add_option("--jobs", batch.jobs, "Inputs exported at once (default: the machine's cores)")
+      ->check(CLI::Range(1, 1024));
+  batchCommand->add_flag("--resume", batch.resume,
+                         "Skip each input whose last done line in the manifest matches its size and time, and "
+                         "whose output is there with the recorded size; run the rest (failed ones again)");
+  batchCommand->add_option("--shard", batch.shard,
+                           "K/N: only the inputs whose place in the sorted list is K modulo N (a job array's task "
+                           "K of N), with a manifest of its own");
+  batchCommand->add_option("--report", reportFolder,
+                           "DIR: sum up every manifest in DIR (done, failed, missing; with the inputs given, those "
+                           "without a line are missing) instead of exporting");
+  batchCommand->add_flag("--json", batch.json, "Print the summary (or the report) as one JSON object");
+  addExportOptions(batchCommand, batchOptions, readAnyHelp, true);
 
   try {
     cli.parse(argc, argv);
@@ -549,6 +598,24 @@ int runCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
       return kUsageError;
     }
     return runIndex(indexRequest, out, err);
+  }
+  if (*batchCommand) {
+    std::string listError;
+    if (!batchList.empty() && !readDemList(batchList, in, batch.inputs, listError)) {
+      err << "tarnwick-cli: " << listError << '\n';
+      return kUsageError;
+    }
+    if (!reportFolder.empty()) return reportBatch(reportFolder, batch.inputs, batch.json, out, err);
+    if (batch.outDir.empty() || batch.inputs.empty()) {
+      err << "tarnwick-cli: batch: name the inputs (DEM files, a list, or a tile index) and --out-dir\n";
+      return kUsageError;
+    }
+    auto given = [&](const char* option) { return batchCommand->get_option(option)->count() > 0; };
+    batchOptions.all = batchOptions.all || (batchOptions.rect.empty() && batchOptions.circle.empty() &&
+                                            batchOptions.polygon.empty());
+    if (int status = checkExportRequest(batchOptions, given, err)) return status;
+    batch.threadsGiven = given("--threads");
+    return runBatch(batch, batchOptions, out, err);
   }
   if (*exportCommand) {
     auto given = [&](const char* option) { return exportCommand->get_option(option)->count() > 0; };

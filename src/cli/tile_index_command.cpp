@@ -559,7 +559,11 @@ int indexInfo(const std::string& path, bool json, std::ostream& out, std::ostrea
   return 0;
 }
 
-int exportFromIndex(const ExportRequest& r, std::ostream& out, std::ostream& err) {
+namespace {
+
+// The tiles of the index r.dems[0] its selection meets (every tile for
+// --all); 0, or the exit status with the refusal said on `err`.
+int findTiles(const ExportRequest& r, std::vector<IndexedTile>& tiles, std::ostream& err) {
   const std::string& indexPath = r.dems.front();
   if (r.dragged()) {
     err << "tarnwick-cli: --drag-rect and --drag-circle select on one DEM's map; a tile index takes --rect, "
@@ -578,7 +582,6 @@ int exportFromIndex(const ExportRequest& r, std::ostream& out, std::ostream& err
     return 1;
   }
   const bool foreign = !r.selectionSystem.empty() || (polygon && geoJsonSystem(r.polygon));
-  std::vector<IndexedTile> tiles;
   if (foreign) {
     if (!coordinatesBuiltIn()) {
       err << "tarnwick-cli: " << coordinatesMissing() << '\n';
@@ -609,6 +612,22 @@ int exportFromIndex(const ExportRequest& r, std::ostream& out, std::ostream& err
     err << "tarnwick-cli: the selection meets no tile of " << indexPath << '\n';
     return 1;
   }
+  return 0;
+}
+
+}  // namespace
+
+int tilesOfIndex(const ExportRequest& r, std::vector<std::string>& paths, std::ostream& err) {
+  std::vector<IndexedTile> tiles;
+  int status = findTiles(r, tiles, err);
+  for (const IndexedTile& t : tiles) paths.push_back(resolved(t.location, r.dems.front()));
+  return status;
+}
+
+int exportFromIndex(const ExportRequest& r, std::ostream& out, std::ostream& err) {
+  const std::string& indexPath = r.dems.front();
+  std::vector<IndexedTile> tiles;
+  if (int status = findTiles(r, tiles, err)) return status;
   // Every tile where the index says, as it is now: a missing one refuses
   // the export, a changed one is read as it is.
   bool readAny = r.readAny;

@@ -28,3 +28,6 @@ int runIndex(const IndexRequest& request, std::ostream& out, std::ostream& err);
 bool isTileIndex(const std::string& path);
 int indexInfo(const std::string& path, bool json, std::ostream& out, std::ostream& err);
 int exportFromIndex(const ExportRequest& request, std::ostream& out, std::ostream& err);
+// The paths of the tiles of the index request.dems[0] its selection meets
+// (every tile for --all); 0, or the exit status with the refusal on `err`.
+int tilesOfIndex(const ExportRequest& request, std::vector<std::string>& paths, std::ostream& err);

@@ -29,3 +29,7 @@ int exportFromIndex(const ExportRequest& r, std::ostream&, std::ostream& err) {
   err << "tarnwick-cli: " << r.dems.front() << ": a tile index: " << lacksIndex() << '\n';
   return 1;
 }
+
+int tilesOfIndex(const ExportRequest& r, std::vector<std::string>&, std::ostream& err) {
+  return exportFromIndex(r, err, err);
+}
