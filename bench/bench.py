@@ -354,6 +354,7 @@ def main():
         failed = failed or bool(problem)
     failed = bench_small_work(args, cli, data) or failed
     failed = bench_tile_index(args, cli, data) or failed
+    failed = bench_batch(args, cli, data) or failed
     return 1 if failed else 0
 
 
@@ -486,6 +487,49 @@ def bench_tile_index(args, cli, data):
            (median["gdal_translate -projwin"] + median["gdalbuildvrt 5000 tiles"]) / median["square, from the index"],
            problem or "yes, every point"))
     return bool(problem) or not same
+
+
+def bench_batch(args, cli, data):
+    """A batch of the 100 tiles of 361 x 361 posts against one export of the
+    3601 x 3601 file (as many posts), both on every core: posts a second.
+    Returns whether the batch's outputs are not the single exports'."""
+    dem = os.path.join(data, "terrain-3601.dem")
+    if not os.path.exists(dem):
+        make_dem(dem, 3601)
+    tiles, _ = make_collection(data)
+    listed = os.path.join(data, "quads.txt")
+    with open(listed, "w") as f:
+        f.write("\n".join(tiles) + "\n")
+    folder = os.path.join(data, "batch")
+    one = os.path.join(data, "batch-one.csv")
+    commands = {
+        "batch of 100 tiles": [cli, "batch", "--from-list", listed, "--out-dir", folder],
+        "one export, 3601": [cli, "export", dem, "--all", "-o", one],
+    }
+    runs = {}
+    for name, command in commands.items():
+        runs[name] = []
+        for _ in range(args.runs):
+            shutil.rmtree(folder, ignore_errors=True)
+            runs[name].append(timed(command))
+    median = {name: statistics.median(s for s, _ in v) for name, v in runs.items()}
+    peak = {name: max(m for _, m in v) for name, v in runs.items()}
+    posts_batch = 100 * 361 * 361
+    posts_one = 3601 * 3601
+    print("== a batch of 100 tiles")
+    for name in commands:
+        print("  %-24s median %7.3f s over %d runs, peak %6.1f MiB" % (name, median[name], len(runs[name]), peak[name]))
+    ratio = (posts_batch / median["batch of 100 tiles"]) / (posts_one / median["one export, 3601"])
+    # Three tiles' outputs against their single exports.
+    same = True
+    for tile in tiles[:3]:
+        single = os.path.join(data, "batch-single.csv")
+        subprocess.run([cli, "export", tile, "--all", "-o", single], check=True, stdout=subprocess.DEVNULL)
+        name = os.path.splitext(os.path.basename(tile))[0] + ".csv"
+        same = same and open(single, "rb").read() == open(os.path.join(folder, name), "rb").read()
+    print("  the batch writes %.2f times the posts a second of one export as large (goal: at least 0.9); "
+          "outputs %s" % (ratio, "their single exports' byte for byte" if same else "DIFFER from single exports"))
+    return not same
 
 
 if __name__ == "__main__":
