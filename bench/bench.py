@@ -529,7 +529,19 @@ def bench_batch(args, cli, data):
         same = same and open(single, "rb").read() == open(os.path.join(folder, name), "rb").read()
     print("  the batch writes %.2f times the posts a second of one export as large (goal: at least 0.9); "
           "outputs %s" % (ratio, "their single exports' byte for byte" if same else "DIFFER from single exports"))
-    return not same
+    # The documented job array of 4 tasks on a one-node Slurm cluster over
+    # the same tiles, against the one-process batch (where Slurm is installed).
+    here = os.path.dirname(os.path.abspath(__file__))
+    slurm = subprocess.run([os.path.join(here, "..", "tests", "cluster", "slurm_batch.sh"), os.path.abspath(cli),
+                            os.path.join(here, "..", "docs", "cluster-batch.sbatch"), listed],
+                           capture_output=True, text=True)
+    if slurm.returncode == 77:
+        print("  Slurm is not installed: the job array is not run")
+    else:
+        print("  a Slurm array of 4 tasks over the 100 tiles (LAS): %s" %
+              ("the one-process batch's bytes, also resubmitted after a cancelled task" if slurm.returncode == 0
+               else "FAILED: " + slurm.stdout[-500:]))
+    return not same or slurm.returncode not in (0, 77)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,8 @@
 # outputs and manifests against a one-process batch; then a task cancelled
 # midway, the array resubmitted, and the same again.
 # Skipped (77) where Slurm or munge is not installed.
-#   slurm_batch.sh TARNWICK_CLI JOB_SCRIPT SAMPLE_DEM
+#   slurm_batch.sh TARNWICK_CLI JOB_SCRIPT SAMPLE_DEM|LIST.txt
+# A DEM is copied under 12 names; a list (the bench's tiles) is taken as it is.
 set -euo pipefail
 cli=$1 script=$2 sample=$3
 for tool in munged slurmctld slurmd sbatch scontrol scancel; do
@@ -78,9 +79,14 @@ done
 [[ $(sinfo -h -o %T 2>/dev/null) == idle ]] || fail "the node did not come up"
 
 # A small collection: the sample under 12 names, and the one-process batch.
-mkdir "$work/quads"
-for i in $(seq -w 1 12); do cp "$sample" "$work/quads/quad-$i.dem"; done
-ls "$work"/quads/*.dem > "$work/quads.txt"
+if [[ $sample == *.txt ]]; then
+  cp "$sample" "$work/quads.txt"
+else
+  mkdir "$work/quads"
+  for i in $(seq -w 1 12); do cp "$sample" "$work/quads/quad-$i.dem"; done
+  ls "$work"/quads/*.dem > "$work/quads.txt"
+fi
+count=$(grep -c . "$work/quads.txt")
 "$cli" batch --from-list "$work/quads.txt" --out-dir "$work/reference" --format las --jobs 2 >/dev/null
 
 # Submits the array into OUT; prints the job id.
@@ -103,7 +109,7 @@ same_as_reference() {
   for file in "$work"/reference/*.las; do
     cmp -s "$file" "$1/$(basename "$file")" || fail "$1/$(basename "$file") differs from the one-process batch's"
   done
-  [[ $(ls "$1"/*.las | wc -l) == 12 ]] || fail "$1 holds other outputs"
+  [[ $(ls "$1"/*.las | wc -l) == "$count" ]] || fail "$1 holds other outputs"
   "$cli" batch --report "$1" $(cat "$work/quads.txt") || fail "the report of $1 is not whole"
   [[ $(ls "$1"/manifest-*-of-4.jsonl | wc -l) == 4 ]] || fail "$1 lacks a task's manifest"
 }
