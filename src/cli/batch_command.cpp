@@ -4,7 +4,6 @@
 #include <nettle/sha2.h>
 #include <poll.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include <sstream>
 
 #include "cli/export_command.h"
+#include "cli/file_stamp.h"
 #include "cli/export_run.h"
 #include "cli/tile_index_command.h"
 #include "points/same_file.h"
@@ -32,17 +32,6 @@ namespace {
 
 std::string dumped(const Line& line) { return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
-struct Stamp {
-  bool exists = false;
-  std::int64_t size = 0, time = 0;  // bytes; nanoseconds since 1970
-};
-
-Stamp stampOf(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  return {true, static_cast<std::int64_t>(st.st_size),
-          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
 
 // The output's SHA-256 in hex, as sha256sum prints it; empty when it cannot be read.
 std::string sha256Of(const std::string& path) {
@@ -272,7 +261,7 @@ int runBatch(const BatchRequest& b, const ExportRequest& options, std::ostream& 
     auto last = lastDone.find(inputs[i]);
     if (last != lastDone.end()) {
       const Line& l = *last->second;
-      Stamp input = stampOf(inputs[i]), output = stampOf(outputs[i]);
+      FileStamp input = stampOf(inputs[i]), output = stampOf(outputs[i]);
       if (input.exists && output.exists && l.value("inputSize", -1LL) == input.size &&
           l.value("inputTime", -1LL) == input.time && l.value("bytes", -1LL) == output.size &&
           l.value("output", std::string()) == outputs[i]) {
@@ -305,7 +294,7 @@ int runBatch(const BatchRequest& b, const ExportRequest& options, std::ostream& 
       ended.message = WIFSIGNALED(waitStatus) ? "the export was stopped by signal " + std::to_string(WTERMSIG(waitStatus))
                                               : "the export ended without saying how";
     }
-    Stamp input = stampOf(inputs[i]), output = stampOf(outputs[i]);
+    FileStamp input = stampOf(inputs[i]), output = stampOf(outputs[i]);
     Line line;
     line["input"] = inputs[i];
     line["inputSize"] = input.size;

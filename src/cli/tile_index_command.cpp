@@ -1,6 +1,5 @@
 #include "cli/tile_index_command.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +15,7 @@
 
 #include "cli/dem_argument.h"
 #include "cli/export_command.h"
+#include "cli/file_stamp.h"
 #include "cli/export_format.h"
 #include "cli/export_run.h"
 #include "cli/export_systems.h"
@@ -33,20 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A file's size and modification time, as the index keeps them to know a
-// tile that changed since it was indexed.
-struct FileStamp {
-  bool exists = false;
-  std::int64_t size = 0, time = 0;  // bytes; nanoseconds since 1970
-};
-
-FileStamp stampOf(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  return {true, static_cast<std::int64_t>(st.st_size),
-          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
 
 // The window's message on one line, its blanks and line breaks as one space.
 std::string oneLine(const std::string& text) {

@@ -102,11 +102,6 @@ std::string freshFolder(const std::string& name) {
   return folder;
 }
 
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
-
 }  // namespace
 
 TEST(Batch, EachOutputIsItsSingleExport) {

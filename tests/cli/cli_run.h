@@ -14,6 +14,12 @@ struct CliRun {
   std::string out, err;
 };
 
+// The arguments, then more of them.
+inline std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
 inline CliRun cli(std::vector<std::string> args, const std::string& standardInput = "") {
 #if defined(_WIN32)
   // The Windows build has no oneTBB and refuses a count of threads above 1

@@ -63,11 +63,6 @@ std::vector<std::string> tilesOf(const Grid& g, const std::vector<Tile>& tiles, 
   return paths;
 }
 
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
-
 }  // namespace
 
 TEST(Mosaic, TilesExportAsTheWholeDem) {

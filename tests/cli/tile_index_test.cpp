@@ -35,11 +35,6 @@ std::string tileOf(const TileGrid& g, const std::string& name, int c0, int c1, i
   return dem.write(fixture::tempPath(name));
 }
 
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
-
 // Four tiles of 10 x 10 posts, 30 m apart, sharing their edge posts:
 // south-west, south-east, north-west, north-east.
 const TileGrid kQuads{10, 500000, 4000000, 30};
