@@ -510,7 +510,8 @@ def bench_batch(args, cli, data):
     for name, command in commands.items():
         runs[name] = []
         for _ in range(args.runs):
-            shutil.rmtree(folder, ignore_errors=True)
+            if name.startswith("batch"):
+                shutil.rmtree(folder, ignore_errors=True)
             runs[name].append(timed(command))
     median = {name: statistics.median(s for s, _ in v) for name, v in runs.items()}
     peak = {name: max(m for _, m in v) for name, v in runs.items()}

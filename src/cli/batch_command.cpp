@@ -94,7 +94,7 @@ std::vector<Line> readManifest(const std::string& path) {
 struct Ended {
   int status = 1;
   std::int64_t points = 0, voids = 0;
-  std::string message;
+  std::string message, sha256;
 };
 
 // One export of one input in a child process (the record is the process's
@@ -121,8 +121,10 @@ Running start(const ExportRequest& request, std::size_t input) {
     int status = runExport(request, out, err, &recap);
     std::string message = err.str();
     if (message.size() > 4000) message.resize(4000);  // within what a pipe holds before it is read
+    // Hashed here, while the output is in the page cache, on the child's core.
     nlohmann::json j{{"status", status}, {"points", recap.outcome.written},
-                     {"voids", recap.outcome.voidsSkipped}, {"message", message}};
+                     {"voids", recap.outcome.voidsSkipped}, {"message", message},
+                     {"sha256", status == 0 ? sha256Of(request.out) : ""}};
     std::string text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     for (std::size_t done = 0; done < text.size();) {
       ssize_t wrote = ::write(fds[1], text.data() + done, text.size() - done);
@@ -176,7 +178,7 @@ class Manifest {
       if (wrote <= 0) return false;
       done += static_cast<std::size_t>(wrote);
     }
-    return ::fsync(fd_) == 0;
+    return ::fdatasync(fd_) == 0;
   }
 
  private:
@@ -278,6 +280,7 @@ int runBatch(const BatchRequest& b, const ExportRequest& options, std::ostream& 
 
   ExportRequest each = options;
   each.json = false, each.progress = false;
+  each.gridEngine = true;
   const int jobs = std::max(1, b.jobs);
   if (!b.threadsGiven) each.threads = std::max(1, options.threads / jobs);
   std::vector<Running> running;
@@ -290,6 +293,7 @@ int runBatch(const BatchRequest& b, const ExportRequest& options, std::ostream& 
       ended.status = said.value("status", 1);
       ended.points = said.value("points", 0LL), ended.voids = said.value("voids", 0LL);
       ended.message = plainMessage(said.value("message", std::string()));
+      ended.sha256 = said.value("sha256", std::string());
     } else {
       ended.message = WIFSIGNALED(waitStatus) ? "the export was stopped by signal " + std::to_string(WTERMSIG(waitStatus))
                                               : "the export ended without saying how";
@@ -304,7 +308,7 @@ int runBatch(const BatchRequest& b, const ExportRequest& options, std::ostream& 
     line["voidsLeftOut"] = ended.voids;
     const bool whole = ended.status == 0 && output.exists;
     line["bytes"] = whole ? output.size : 0;
-    line["sha256"] = whole ? sha256Of(outputs[i]) : "";
+    line["sha256"] = whole ? ended.sha256 : "";
     line["seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.start).count();
     line["status"] = whole ? "done" : "failed";
     if (!whole) {
@@ -314,7 +318,9 @@ int runBatch(const BatchRequest& b, const ExportRequest& options, std::ostream& 
     (whole ? done : failed)++;
     if (!manifest.append(line)) err << "tarnwick-cli: the manifest " << manifestPath << " could not be written\n";
   };
-  while (next < toRun.size() || !running.empty()) {
+  // Free slots filled first, then the manifest written: the next export
+  // runs while a line is synced.
+  auto fill = [&] {
     while (running.size() < static_cast<std::size_t>(jobs) && next < toRun.size()) {
       std::size_t i = toRun[next++];
       removeLeftovers(outputs[i]);
@@ -330,11 +336,14 @@ int runBatch(const BatchRequest& b, const ExportRequest& options, std::ostream& 
         ++failed;
       }
     }
-    if (running.empty()) break;
+  };
+  fill();
+  while (!running.empty()) {
     // Each child's outcome read as it comes, then the child reaped.
     std::vector<pollfd> fds;
     for (const Running& r : running) fds.push_back({r.pipe, POLLIN, 0});
     if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+    std::vector<std::pair<Running, int>> reaped;
     for (std::size_t k = running.size(); k-- > 0;) {
       if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[4096];
@@ -346,9 +355,11 @@ int runBatch(const BatchRequest& b, const ExportRequest& options, std::ostream& 
       ::close(running[k].pipe);
       int waitStatus = 0;
       ::waitpid(running[k].pid, &waitStatus, 0);
-      finish(running[k], waitStatus);
+      reaped.emplace_back(std::move(running[k]), waitStatus);
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
     }
+    fill();
+    for (auto& [ended, waitStatus] : reaped) finish(ended, waitStatus);
   }
   if (b.json) {
     out << dumped(Line{{"done", done}, {"skipped", skipped}, {"failed", failed}, {"manifest", manifestPath}}) << '\n';

@@ -148,7 +148,9 @@ ExportSelection selectionOf(const ExportRequest& r, const ColumnArea* area) {
 // any file: the reference every other way is held to. The window writes
 // no LAS or PNEZD: those take the fastest walk on one thread too (the grid
 // engine for a regular grid, which writes the record walk's bytes).
-bool recordWalk(const ExportRequest& r) { return r.threads == 1 && r.format != "las" && r.format != "pnezd"; }
+bool recordWalk(const ExportRequest& r) {
+  return r.threads == 1 && !r.gridEngine && r.format != "las" && r.format != "pnezd";
+}
 
 // The posts the record's extent holds at its spacings: a tile's, whose
 // profiles are not counted at opening.

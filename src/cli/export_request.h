@@ -23,6 +23,9 @@ struct ExportRequest {
   std::vector<double> rect, circle;
   bool all = false;         // --all: the whole extent of the DEMs named (a rectangle around every post)
   bool arcSeconds = false;  // --arc-seconds: an arc-second grid's x and y as the file holds them, not degrees
+  // A batch's export on one thread takes the grid engine too, not the
+  // record's walk (the same bytes; a batch runs its inputs side by side).
+  bool gridEngine = false;
   std::vector<int> dragRect, dragCircle;
 
   // LAS has no void: there they are always left out (and counted).
