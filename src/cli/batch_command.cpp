@@ -171,15 +171,18 @@ class Manifest {
     if (fd_ >= 0) ::close(fd_);
   }
   bool ok() const { return fd_ >= 0; }
-  bool append(const Line& line) {
+  // `sync` false: the caller syncs once after several lines (the inputs a
+  // resumed batch skips, which end all at once).
+  bool append(const Line& line, bool sync = true) {
     std::string text = dumped(line) + "\n";
     for (std::size_t done = 0; done < text.size();) {
       ssize_t wrote = ::write(fd_, text.data() + done, text.size() - done);
       if (wrote <= 0) return false;
       done += static_cast<std::size_t>(wrote);
     }
-    return ::fdatasync(fd_) == 0;
+    return !sync || ::fdatasync(fd_) == 0;
   }
+  bool sync() { return ::fdatasync(fd_) == 0; }
 
  private:
   std::string path_;
@@ -270,13 +273,14 @@ int runBatch(const BatchRequest& b, const ExportRequest& options, std::ostream& 
         Line line = l;
         line["status"] = "skipped";
         line["seconds"] = 0;
-        manifest.append(line);
+        manifest.append(line, false);
         ++skipped;
         continue;
       }
     }
     toRun.push_back(i);
   }
+  if (skipped > 0) manifest.sync();
 
   ExportRequest each = options;
   each.json = false, each.progress = false;
