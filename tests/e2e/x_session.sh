@@ -22,13 +22,20 @@ startSession() {
 endSession() {
   [[ -n ${app:-} ]] && kill "$app" 2>/dev/null
   [[ -n ${wm:-} ]] && kill "$wm" 2>/dev/null
+  # Xvfb gone before the next run may pick its display: a server left
+  # behind would answer for that display in a later run.
   kill "$xvfb" 2>/dev/null
+  for _ in $(seq 30); do kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$xvfb" 2>/dev/null
   true
 }
 
 # Starts Xvfb on a free display and exports DISPLAY; xvfb holds its pid.
 startDisplay() {
-  local display=:$((90 + RANDOM % 100))
+  # A display no other X server holds (one left running would answer for it).
+  local n=$((90 + RANDOM % 100))
+  for _ in $(seq 100); do [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] || break; n=$((90 + RANDOM % 100)); done
+  local display=:$n
   Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   export DISPLAY=$display
