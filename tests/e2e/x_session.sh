@@ -26,7 +26,7 @@ endSession() {
   # behind would answer for that display in a later run.
   kill "$xvfb" 2>/dev/null
   for _ in $(seq 30); do kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
-  kill -9 "$xvfb" 2>/dev/null
+  kill -9 "$xvfb" 2>/dev/null || true
   true
 }
 
