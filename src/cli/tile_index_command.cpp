@@ -477,7 +477,7 @@ int runIndex(const IndexRequest& r, std::ostream& out, std::ostream& err) {
   }
   if (r.update && exists) {
     std::unique_ptr<TileIndex> index = TileIndex::open(r.out, true, error);
-    if (!index || !index->begin(error) || !updateIndex(*index, r, maker, tally, err, error) || !index->commit(error)) {
+    if (!index || !index->startChanges(error) || !updateIndex(*index, r, maker, tally, err, error) || !index->commitChanges(error)) {
       err << "tarnwick-cli: " << r.out << ": cannot be updated: " << error << "; it is left as it was\n";
       return 1;
     }
@@ -488,9 +488,9 @@ int runIndex(const IndexRequest& r, std::ostream& out, std::ostream& err) {
       std::unique_ptr<TileIndex> index = TileIndex::create(file.writePath(), wgs84, error);
       Locations places(r.out, r.absolute);
       std::set<std::string> indexed;
-      if (!index || !index->begin(error) ||
+      if (!index || !index->startChanges(error) ||
           !addTiles(*index, r.dems, r, places, indexed, maker, tally, tally.added, err, error) ||
-          !index->commit(error)) {
+          !index->commitChanges(error)) {
         err << "tarnwick-cli: " << r.out << ": cannot be written: " << error << '\n';
         return 1;
       }
@@ -618,7 +618,8 @@ int exportFromIndex(const ExportRequest& r, std::ostream& out, std::ostream& err
   // the export, a changed one is read as it is.
   bool readAny = r.readAny;
   std::vector<std::vector<std::string>> grids;
-  for (const std::vector<const IndexedTile*>& grid : byGrid(tiles)) {
+  const std::vector<std::vector<const IndexedTile*>> named = byGrid(tiles);
+  for (const std::vector<const IndexedTile*>& grid : named) {
     grids.emplace_back();
     for (const IndexedTile* t : grid) {
       std::string path = resolved(t->location, indexPath);
@@ -640,7 +641,6 @@ int exportFromIndex(const ExportRequest& r, std::ostream& out, std::ostream& err
     each.dems = grids.front();
     return runExport(each, out, err);
   }
-  std::vector<std::vector<const IndexedTile*>> named = byGrid(tiles);
   auto list = [&] {
     std::string words;
     for (const auto& grid : named)

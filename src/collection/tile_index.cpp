@@ -155,7 +155,7 @@ class Statement {
   void text(int i, const std::string& value) {
     sqlite3_bind_text(s_, i, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
   }
-  void orNull(int i, const std::string& value) {
+  void textOrNull(int i, const std::string& value) {
     if (value.empty()) sqlite3_bind_null(s_, i);
     else text(i, value);
   }
@@ -214,7 +214,7 @@ bool TileIndex::looksLikeDatabase(const std::string& path) {
   return in.gcount() == 16 && std::memcmp(start, "SQLite format 3\0", 16) == 0;
 }
 
-bool TileIndex::run(const char* sql, std::string& error) const {
+bool TileIndex::execute(const char* sql, std::string& error) const {
   char* message = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
   error = message ? message : databaseError(db_);
@@ -237,7 +237,7 @@ std::unique_ptr<TileIndex> TileIndex::create(const std::string& path, const std:
   const std::string pragmas = "PRAGMA application_id = " + std::to_string(kApplicationId) +
                               "; PRAGMA user_version = " + std::to_string(kUserVersion) +
                               "; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -32768;";
-  if (!index->run(pragmas.c_str(), error) || !index->run("BEGIN", error) || !index->run(kSchema, error))
+  if (!index->execute(pragmas.c_str(), error) || !index->execute("BEGIN", error) || !index->execute(kSchema, error))
     return nullptr;
   Statement srs(db, "INSERT INTO gpkg_spatial_ref_sys VALUES ('WGS 84 geodetic', 4326, 'EPSG', 4326, ?, "
                     "'longitude/latitude coordinates in decimal degrees on the WGS 84 spheroid')");
@@ -246,7 +246,7 @@ std::unique_ptr<TileIndex> TileIndex::create(const std::string& path, const std:
     error = databaseError(db);
     return nullptr;
   }
-  if (!index->run("COMMIT", error)) return nullptr;
+  if (!index->execute("COMMIT", error)) return nullptr;
   return index;
 }
 
@@ -287,11 +287,11 @@ std::unique_ptr<TileIndex> TileIndex::open(const std::string& path, bool forWrit
   return index;
 }
 
-bool TileIndex::begin(std::string& error) { return run("BEGIN IMMEDIATE", error); }
+bool TileIndex::startChanges(std::string& error) { return execute("BEGIN IMMEDIATE", error); }
 
-bool TileIndex::commit(std::string& error) {
+bool TileIndex::commitChanges(std::string& error) {
   return updateExtent(error) &&
-         run("UPDATE tarnwick_index SET value = strftime('%Y-%m-%dT%H:%M:%SZ','now') WHERE key = 'changed'; "
+         execute("UPDATE tarnwick_index SET value = strftime('%Y-%m-%dT%H:%M:%SZ','now') WHERE key = 'changed'; "
              "UPDATE gpkg_contents SET last_change = strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE table_name = 'tiles';"
              "COMMIT",
              error);
@@ -299,7 +299,7 @@ bool TileIndex::commit(std::string& error) {
 
 // The layer's extent in gpkg_contents, as readers show it before they read a feature.
 bool TileIndex::updateExtent(std::string& error) {
-  return run("UPDATE gpkg_contents SET (min_x, max_x, min_y, max_y) = "
+  return execute("UPDATE gpkg_contents SET (min_x, max_x, min_y, max_y) = "
              "(SELECT min(minx), max(maxx), min(miny), max(maxy) FROM rtree_tiles_geom) WHERE table_name = 'tiles'",
              error);
 }
@@ -316,18 +316,18 @@ bool TileIndex::add(const IndexedTile& t, std::string& error) {
   if (t.footprint.empty()) sqlite3_bind_null(s, 1);
   else sqlite3_bind_blob(s, 1, t.footprint.data(), static_cast<int>(t.footprint.size()), SQLITE_TRANSIENT);
   insert.text(2, t.location);
-  insert.orNull(3, t.crsCode);
-  insert.orNull(4, t.crsName);
+  insert.textOrNull(3, t.crsCode);
+  insert.textOrNull(4, t.crsName);
   insert.text(5, t.system);
   insert.text(6, t.grid);
-  insert.orNull(7, t.horizontalDatum);
-  insert.orNull(8, t.verticalDatum);
-  insert.orNull(9, t.producer);
-  insert.orNull(10, t.layout);
+  insert.textOrNull(7, t.horizontalDatum);
+  insert.textOrNull(8, t.verticalDatum);
+  insert.textOrNull(9, t.producer);
+  insert.textOrNull(10, t.layout);
   const double reals[] = {t.spacingX, t.spacingY, t.spacingZ};
   for (int i = 0; i < 3; ++i) sqlite3_bind_double(s, 11 + i, reals[i]);
-  insert.orNull(14, t.groundUnit);
-  insert.orNull(15, t.elevationUnit);
+  insert.textOrNull(14, t.groundUnit);
+  insert.textOrNull(15, t.elevationUnit);
   sqlite3_bind_int(s, 16, t.columns);
   sqlite3_bind_int(s, 17, t.rows);
   const double more[] = {t.minElevation, t.maxElevation, t.minX, t.minY, t.maxX, t.maxY};

@@ -61,8 +61,8 @@ class TileIndex {
   static bool looksLikeDatabase(const std::string& path);
 
   // Changes go in one transaction: the file holds the index before or after.
-  bool begin(std::string& error);
-  bool commit(std::string& error);
+  bool startChanges(std::string& error);
+  bool commitChanges(std::string& error);
 
   bool add(const IndexedTile& tile, std::string& error);
   bool remove(std::int64_t id, std::string& error);
@@ -80,7 +80,7 @@ class TileIndex {
   struct Statements;  // the insertions, prepared once for every tile
   std::vector<IndexedTile> select(const std::string& where, const std::vector<double>& values,
                                   std::string& error) const;
-  bool run(const char* sql, std::string& error) const;
+  bool execute(const char* sql, std::string& error) const;
   bool updateExtent(std::string& error);
   sqlite3* db_;
   std::unique_ptr<Statements> statements_;
