@@ -189,6 +189,43 @@ class Manifest {
   int fd_ = -1;
 };
 
+// One batch at a time writes a manifest: a second one on the same shard and
+// folder (a resume started while a batch thought lost still runs) would
+// append to the same manifest and take away the other's temporary files.
+// A POSIX record lock: it is the process's own (the exports it forks do not
+// hold it), it goes with the process however it ends, and NFS honours it.
+// The lock file stays in the folder; taking it away again could let two
+// batches each lock a file of that name.
+class ManifestLock {
+ public:
+  explicit ManifestLock(const std::string& manifestPath) {
+    fs::path p(manifestPath);
+    fd_ = ::open((p.parent_path() / ("." + p.filename().string() + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+                 0644);
+    if (fd_ < 0) return;
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd_, F_SETLK, &whole) == 0) {
+      held_ = true;
+      return;
+    }
+    if (::fcntl(fd_, F_GETLK, &whole) == 0 && whole.l_type != F_UNLCK) holder_ = whole.l_pid;
+  }
+  ~ManifestLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool opened() const { return fd_ >= 0; }
+  bool held() const { return held_; }
+  // The process that holds it (0 when the file system does not say).
+  pid_t holder() const { return holder_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+  pid_t holder_ = 0;
+};
+
 // Temporary files a killed export left beside its output (SIGKILL runs no
 // clean-up): `.NAME.tarnwick-PID`.
 void removeLeftovers(const std::string& output) {
@@ -249,6 +286,17 @@ int runBatch(const BatchRequest& b, const ExportRequest& options, std::ostream& 
       (fs::path(b.outDir) / (b.shard.empty() ? "manifest.jsonl"
                                              : "manifest-" + std::to_string(shardK) + "-of-" +
                                                    std::to_string(shardN) + ".jsonl")).string();
+  ManifestLock lock(manifestPath);
+  if (!lock.opened()) {
+    err << "tarnwick-cli: the manifest " << manifestPath << " cannot be written\n";
+    return 1;
+  }
+  if (!lock.held()) {
+    err << "tarnwick-cli: another batch"
+        << (lock.holder() > 0 ? " (process " + std::to_string(lock.holder()) + ")" : std::string())
+        << " is writing " << manifestPath << ": let it end, or stop it, before running this batch again\n";
+    return 1;
+  }
   std::vector<Line> kept = b.resume ? readManifest(manifestPath) : std::vector<Line>();
   std::map<std::string, const Line*> lastDone;
   for (const Line& line : kept)

@@ -53,12 +53,12 @@ int waitFor(pid_t pid) {
 
 int runCliProcess(const std::vector<std::string>& args) { return waitFor(spawnCli(args)); }
 
-// Every file of a folder but its manifests, by name: its bytes.
+// Every file of a folder but its manifests and their locks, by name: its bytes.
 std::map<std::string, std::string> outputsIn(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
-    if (name.rfind("manifest", 0) != 0) files[name] = slurp(entry.path().string());
+    if (name.rfind("manifest", 0) != 0 && name.rfind(".manifest", 0) != 0) files[name] = slurp(entry.path().string());
   }
   return files;
 }
@@ -202,6 +202,26 @@ TEST(Batch, KilledAndResumedGivesTheUninterruptedBytes) {
       if (line["status"] == "done") ++done[line["input"]];
     EXPECT_EQ(done.size(), dems.size());
   }
+}
+
+// A resume started while the batch it resumes still runs (GNU parallel's
+// jobs outlive a killed parallel) is refused, naming that batch; once it is
+// gone, however it ended, the resume runs.
+TEST(Batch, OneBatchAtATimeWritesAManifest) {
+  std::vector<std::string> dems = demsOf("locked", 8, 400);
+  std::string folder = freshFolder("batch-locked");
+  std::vector<std::string> args = with(with({"batch"}, dems), {"--out-dir", folder, "--format", "las", "--jobs", "1"});
+  pid_t first = spawnCli(args);
+  for (int i = 0; i < 400 && !fs::exists(folder + "/manifest.jsonl"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  CliRun second = cli(with(args, {"--resume"}));
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.err.find("another batch (process " + std::to_string(first) + ") is writing"), std::string::npos)
+      << second.err;
+  kill(first, SIGKILL);
+  waitFor(first);
+  EXPECT_EQ(runCliProcess(with(args, {"--resume"})), 0);
+  EXPECT_EQ(outputsIn(folder).size(), dems.size());
 }
 
 TEST(Batch, RefusedRequests) {
