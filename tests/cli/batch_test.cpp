@@ -208,9 +208,12 @@ TEST(Batch, KilledAndResumedGivesTheUninterruptedBytes) {
 // jobs outlive a killed parallel) is refused, naming that batch; once it is
 // gone, however it ended, the resume runs.
 TEST(Batch, OneBatchAtATimeWritesAManifest) {
-  std::vector<std::string> dems = demsOf("locked", 8, 400);
+  std::vector<std::string> dems = demsOf("locked", 16, 400);
   std::string folder = freshFolder("batch-locked");
-  std::vector<std::string> args = with(with({"batch"}, dems), {"--out-dir", folder, "--format", "las", "--jobs", "1"});
+  // Every point carried into another system, one input at a time: a batch
+  // that runs long enough (a second here) to be met.
+  std::vector<std::string> args =
+      with(with({"batch"}, dems), {"--out-dir", folder, "--format", "las", "--jobs", "1", "--t-srs", "EPSG:4326"});
   pid_t first = spawnCli(args);
   for (int i = 0; i < 400 && !fs::exists(folder + "/manifest.jsonl"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
