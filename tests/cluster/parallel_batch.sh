@@ -30,12 +30,13 @@ for _ in $(seq 200); do
   cat "$work"/out/manifest-*.jsonl 2>/dev/null | grep -q '"done"' && break
   sleep 0.05
 done
-# Every process of the session: parallel gives each job a process group of
-# its own, so its jobs outlive a kill of parallel's group (and a resume
-# beside them is refused, as the batch test shows).
-pkill -9 -s "$leader" 2>/dev/null || true
-wait "$leader" 2>/dev/null || true
-for _ in $(seq 100); do pgrep -s "$leader" >/dev/null || break; sleep 0.05; done
+# Every process of the run, as a lost session would: parallel gives each job
+# a process group of its own, so its jobs outlive a kill of parallel's group
+# (and a resume beside them is refused, as the batch test shows).
+kill -9 -- -"$leader" 2>/dev/null || true
+pkill -9 -f "$work/" 2>/dev/null || true
+{ wait "$leader"; } 2>/dev/null || true
+for _ in $(seq 100); do pgrep -f "$work/" >/dev/null || break; sleep 0.05; done
 echo "interrupted: $(cat "$work"/out/manifest-*.jsonl 2>/dev/null | grep -c '"done"' || true) inputs done"
 run >/dev/null || fail "the resumed run failed"
 for file in "$work"/reference/*.las; do
