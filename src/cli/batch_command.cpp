@@ -479,5 +479,7 @@ int reportBatch(const std::string& folder, const std::vector<std::string>& input
     for (const std::string& input : missing) out << "missing: " << input << '\n';
     for (const std::string& shard : missingShards) out << "no manifest of shard " << shard << '\n';
   }
-  return failed == 0 && missing.empty() && missingShards.empty() ? 0 : 1;
+  // A folder no batch has written into (a mistyped --out-dir) is no batch all done.
+  if (manifests.empty()) err << "tarnwick-cli: --report: no manifest in " << folder << ": no batch has written into it\n";
+  return !manifests.empty() && failed == 0 && missing.empty() && missingShards.empty() ? 0 : 1;
 }

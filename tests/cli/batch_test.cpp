@@ -236,13 +236,14 @@ TEST(Batch, RefusedRequests) {
   struct Case {
     std::vector<std::string> args;
     int status;
-    const char* said;
+    std::string said;
   } cases[] = {
       {{"batch", dems[0], copy + "/refused-0.dem", "--out-dir", folder}, 2, "would both be written to refused-0.csv"},
       {{"batch", dems[0], "--out-dir", folder, "--shard", "3/3"}, 2, "--shard: K/N"},
       {{"batch", dems[0], "--out-dir", folder, "--name", "a/{stem}"}, 2, "a file name in --out-dir"},
       {{"batch", dems[0], "--out-dir", folder, "--drag-rect", "0", "0", "9", "9"}, 2, "drag-rect"},
       {{"batch", "--out-dir", folder}, 2, "name the inputs"},
+      {{"batch", "--report", copy}, 1, "no manifest in " + copy},
   };
   for (const Case& c : cases) {
     CliRun run = cli(c.args);
