@@ -240,6 +240,14 @@ void removeLeftovers(const std::string& output) {
 
 int runBatch(const BatchRequest& b, const ExportRequest& options, std::ostream& out, std::ostream& err) {
   std::vector<std::string> inputs = b.inputs;
+  // An index among other inputs would be exported as one output of all its
+  // tiles, not its tiles one by one: refused, as the export refuses it.
+  if (inputs.size() > 1)
+    for (const std::string& input : inputs)
+      if (isTileIndex(input)) {
+        err << "tarnwick-cli: " << input << " is a tile index: a batch takes it alone (its tiles are the inputs)\n";
+        return 2;
+      }
   if (inputs.size() == 1 && isTileIndex(inputs.front())) {
     ExportRequest finding = options;
     finding.dems = inputs;

@@ -233,6 +233,9 @@ TEST(Batch, RefusedRequests) {
   fs::create_directories(copy);
   fs::copy_file(dems[0], copy + "/refused-0.dem", fs::copy_options::overwrite_existing);
   std::string folder = freshFolder("batch-refused");
+  std::string index = fixture::tempPath("refused.gpkg");
+  fs::remove(index);
+  ASSERT_EQ(cli({"index", dems[0], "-o", index}).status, 0);
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -244,6 +247,7 @@ TEST(Batch, RefusedRequests) {
       {{"batch", dems[0], "--out-dir", folder, "--drag-rect", "0", "0", "9", "9"}, 2, "drag-rect"},
       {{"batch", "--out-dir", folder}, 2, "name the inputs"},
       {{"batch", "--report", copy}, 1, "no manifest in " + copy},
+      {{"batch", dems[0], index, "--out-dir", folder}, 2, index + " is a tile index: a batch takes it alone"},
   };
   for (const Case& c : cases) {
     CliRun run = cli(c.args);
