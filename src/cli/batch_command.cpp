@@ -267,6 +267,12 @@ int runBatch(const BatchRequest& b, const ExportRequest& options, std::ostream& 
   std::map<std::string, std::size_t> named;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     std::string name = outputName(inputs[i], options.format, b.name);
+    static const std::regex manifestName("^\\.?manifest(-[0-9]+-of-[0-9]+)?\\.jsonl(\\.lock)?$");
+    if (std::regex_match(name, manifestName)) {
+      err << "tarnwick-cli: " << inputs[i] << " would be written to " << name
+          << ", the name of a batch's manifest: give --name a template that does not make it\n";
+      return 2;
+    }
     if (name.empty() || name.find('/') != std::string::npos) {
       err << "tarnwick-cli: --name: " << b.name << " makes \"" << name << "\" of " << inputs[i]
           << ": a file name in --out-dir\n";

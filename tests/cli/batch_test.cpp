@@ -248,6 +248,7 @@ TEST(Batch, RefusedRequests) {
       {{"batch", "--out-dir", folder}, 2, "name the inputs"},
       {{"batch", "--report", copy}, 1, "no manifest in " + copy},
       {{"batch", dems[0], index, "--out-dir", folder}, 2, index + " is a tile index: a batch takes it alone"},
+      {{"batch", dems[0], "--out-dir", folder, "--name", "manifest-0-of-2.jsonl"}, 2, "the name of a batch's manifest"},
   };
   for (const Case& c : cases) {
     CliRun run = cli(c.args);
